@@ -1,0 +1,342 @@
+#include "platform/engine/View.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace qv {
+
+View::View(std::string n) : name(std::move(n)) {}
+View::~View() = default;
+
+View& View::addChild(std::string childName) {
+    auto owned = std::make_unique<View>(std::move(childName));
+    View& ref = *owned;
+    ref.parent_ = this;
+    children_.push_back(std::move(owned));
+    if (live_) {
+        ref.setLiveRecursive(true);
+        if (ref.activeInHierarchy()) ref.propagateActive(true);
+    }
+    return ref;
+}
+
+View* View::child(std::string_view childName) const {
+    for (auto& c : children_)
+        if (c->name == childName) return c.get();
+    return nullptr;
+}
+
+View* View::childAt(size_t index) const {
+    return index < children_.size() ? children_[index].get() : nullptr;
+}
+
+size_t View::siblingIndex() const {
+    if (!parent_) return 0;
+    auto& sib = parent_->children_;
+    for (size_t i = 0; i < sib.size(); ++i)
+        if (sib[i].get() == this) return i;
+    return 0;
+}
+
+View* View::find(std::string_view path) const {
+    const View* cur = this;
+    while (!path.empty() && cur) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty()) continue;
+        cur = cur->child(part);
+    }
+    return const_cast<View*>(cur);
+}
+
+View& View::at(std::string_view path) const {
+    View* v = find(path);
+    if (!v) throw std::out_of_range("no view at '" + std::string(path) + "' under '" + name + "'");
+    return *v;
+}
+
+std::string View::path() const {
+    if (!parent_) return {};
+    std::string up = parent_->path();
+    return up.empty() ? name : up + "/" + name;
+}
+
+bool View::activeInHierarchy() const {
+    for (const View* v = this; v; v = v->parent_)
+        if (!v->activeSelf_) return false;
+    return true;
+}
+
+void View::setActive(bool active) {
+    if (activeSelf_ == active || destroyed_) return;
+    bool parentActive = !parent_ || parent_->activeInHierarchy();
+    activeSelf_ = active;
+    if (live_ && parentActive) propagateActive(active);
+}
+
+// Calls onEnable/onDisable on every view below (and including) this one whose
+// activeInHierarchy just changed: the views that are themselves active.
+void View::propagateActive(bool nowActive) {
+    if (!activeSelf_) return;
+    if (nowActive) {
+        if (animator_) animator_->rewind();
+        enableComponents();
+    } else {
+        disableComponents();
+    }
+    // A component may destroy or add children while being enabled: walk by index.
+    for (size_t i = 0; i < children_.size(); ++i) {
+        View* c = children_[i].get();
+        if (c->activeSelf_ && activeInHierarchy() == nowActive) c->propagateActive(nowActive);
+    }
+}
+
+void View::enableComponents() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->enabled_) continue;
+        if (!c->awoken_) {
+            c->awoken_ = true;
+            c->awake();
+        }
+        if (!activeInHierarchy() || destroyed_) return;
+        c->enabled_ = true;
+        c->onEnable();
+        if (destroyed_) return;
+    }
+}
+
+void View::disableComponents() {
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->enabled_) continue;
+        c->enabled_ = false;
+        c->onDisable();
+    }
+}
+
+void View::attach(std::unique_ptr<Component> component) {
+    component->view_ = this;
+    Component* raw = component.get();
+    components_.push_back(std::move(component));
+    if (live_ && activeInHierarchy()) {
+        raw->awoken_ = true;
+        raw->awake();
+        if (activeInHierarchy() && !raw->enabled_) {
+            raw->enabled_ = true;
+            raw->onEnable();
+        }
+    }
+}
+
+void View::setLiveRecursive(bool live) {
+    live_ = live;
+    for (auto& c : children_) c->setLiveRecursive(live);
+}
+
+void View::makeLive() {
+    setLiveRecursive(true);
+    if (activeInHierarchy()) propagateActive(true);
+}
+
+void View::copyInto(const View& from, View& to, ViewMap& map) {
+    map.map[&from] = &to;
+    to.kind = from.kind;
+    to.text = from.text;
+    to.color = from.color;
+    to.textColor = from.textColor;
+    to.fontSize = from.fontSize;
+    to.align = from.align;
+    to.cornerRadius = from.cornerRadius;
+    to.image = from.image;
+    to.interactable = from.interactable;
+    to.readOnly = from.readOnly;
+    to.raycastTarget = from.raycastTarget;
+    to.modal = from.modal;
+    to.position = from.position;
+    to.size = from.size;
+    to.scale = from.scale;
+    to.onClick = from.onClick;
+    to.placeholder = from.placeholder;
+    to.characterLimit = from.characterLimit;
+    to.password = from.password;
+    to.multiline = from.multiline;
+    to.onValueChanged = from.onValueChanged;
+    to.onEndEdit = from.onEndEdit;
+    to.isOn = from.isOn;
+    to.onToggle = from.onToggle;
+    to.normalizedPosition = from.normalizedPosition;
+    to.horizontalScroll = from.horizontalScroll;
+    to.verticalScroll = from.verticalScroll;
+    to.onScroll = from.onScroll;
+    to.activeSelf_ = from.activeSelf_;
+    if (from.animator_) to.animator_ = std::make_unique<Animator>(*from.animator_);
+    for (auto& c : from.children_) {
+        auto owned = std::make_unique<View>(c->name);
+        owned->parent_ = &to;
+        View& ref = *owned;
+        to.children_.push_back(std::move(owned));
+        copyInto(*c, ref, map);
+    }
+}
+
+View& View::instantiate(const View& templateView, View& parent) {
+    auto owned = std::make_unique<View>(templateView.name);
+    View& copy = *owned;
+    copy.parent_ = &parent;
+    ViewMap map;
+    copyInto(templateView, copy, map);
+    // Components after the views exist, so that remap can see every copy.
+    std::vector<std::pair<Component*, View*>> cloned;
+    for (auto& [oldView, newView] : map.map) {
+        for (auto& comp : oldView->components_) {
+            if (auto c = comp->clone()) {
+                c->view_ = newView;
+                c->awoken_ = c->enabled_ = c->started_ = false;
+                cloned.emplace_back(c.get(), newView);
+                newView->components_.push_back(std::move(c));
+            }
+        }
+    }
+    for (auto& [c, v] : cloned) c->remap(map);
+    parent.children_.push_back(std::move(owned));
+    if (parent.live_) {
+        copy.setLiveRecursive(true);
+        if (copy.activeInHierarchy()) copy.propagateActive(true);
+    }
+    return copy;
+}
+
+void View::teardown() {
+    forEach([](View& v) {
+        for (auto& c : v.components_) {
+            if (c->enabled_) {
+                c->enabled_ = false;
+                c->onDisable();
+            }
+        }
+    });
+    forEach([](View& v) {
+        for (auto& c : v.components_) c->onDestroy();
+        v.destroyed_ = true;
+    });
+}
+
+void View::destroy() {
+    if (!parent_) {
+        teardown();
+        return;
+    }
+    if (live_) teardown();
+    auto& sib = parent_->children_;
+    auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
+    if (it != sib.end()) {
+        std::unique_ptr<View> doomed = std::move(*it);
+        sib.erase(it);
+        // deleted here, after the tree no longer refers to it
+    }
+}
+
+void View::destroyChildren() {
+    while (!children_.empty()) children_.back()->destroy();
+}
+
+void View::forEachActive(const std::function<void(View&)>& fn) {
+    if (!activeSelf_) return;
+    fn(*this);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->forEachActive(fn);
+}
+
+void View::forEach(const std::function<void(View&)>& fn) {
+    fn(*this);
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->forEach(fn);
+}
+
+void View::runUpdate(float dt) {
+    if (!activeSelf_) return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (!c->enabled_) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->start();
+            if (!c->enabled_ || destroyed_) continue;
+        }
+        c->update(dt);
+        if (destroyed_) return;
+    }
+    if (animator_ && activeInHierarchy()) animator_->advance(dt);
+    for (size_t i = 0; i < children_.size(); ++i) {
+        View* ch = children_[i].get();
+        ch->runUpdate(dt);
+    }
+}
+
+void View::runFixedUpdate(float dt) {
+    if (!activeSelf_) return;
+    for (size_t i = 0; i < components_.size(); ++i) {
+        Component* c = components_[i].get();
+        if (c->enabled_ && c->started_) c->fixedUpdate(dt);
+        if (destroyed_) return;
+    }
+    for (size_t i = 0; i < children_.size(); ++i) children_[i]->runFixedUpdate(dt);
+}
+
+void View::broadcastPause(bool paused) {
+    forEach([paused](View& v) {
+        for (size_t i = 0; i < v.components_.size(); ++i)
+            if (v.components_[i]->enabled_) v.components_[i]->onApplicationPause(paused);
+    });
+}
+
+void View::broadcastQuit() {
+    forEach([](View& v) {
+        for (size_t i = 0; i < v.components_.size(); ++i)
+            if (v.components_[i]->enabled_) v.components_[i]->onApplicationQuit();
+    });
+}
+
+void View::click() {
+    if (!activeInHierarchy() || !interactable) return;
+    auto handlers = onClick;  // a handler may change the list
+    for (auto& h : handlers) h();
+}
+
+void View::setInputText(const std::string& value) {
+    if (readOnly) return;
+    std::string v = value;
+    if (text == v) return;
+    text = v;
+    auto handlers = onValueChanged;
+    for (auto& h : handlers) h(text);
+}
+
+void View::endEdit() {
+    focused = false;
+    auto handlers = onEndEdit;
+    for (auto& h : handlers) h(text);
+}
+
+void View::setToggle(bool on) {
+    if (isOn == on) return;
+    isOn = on;
+    auto handlers = onToggle;
+    for (auto& h : handlers) h(on);
+}
+
+void View::setScroll(Vec2 pos) {
+    pos.x = std::clamp(pos.x, 0.f, 1.f);
+    pos.y = std::clamp(pos.y, 0.f, 1.f);
+    if (!(pos == normalizedPosition)) contentMoved = true;
+    normalizedPosition = pos;
+    auto handlers = onScroll;
+    for (auto& h : handlers) h(pos);
+}
+
+Animator& View::addAnimator(float clipSeconds) {
+    animator_ = std::make_unique<Animator>(clipSeconds);
+    return *animator_;
+}
+
+}  // namespace qv

@@ -1,0 +1,158 @@
+#include "platform/storage/SqlitePreferenceStore.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qv {
+
+namespace {
+
+// One prepared statement, finalized on scope exit.
+class Stmt {
+public:
+    Stmt(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
+            throw StorageError(std::string("preference store: ") + sqlite3_errmsg(db));
+    }
+    ~Stmt() { sqlite3_finalize(st_); }
+    Stmt& text(int i, std::string_view v) {
+        sqlite3_bind_text(st_, i, v.data(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        return *this;
+    }
+    Stmt& integer(int i, int64_t v) {
+        sqlite3_bind_int64(st_, i, v);
+        return *this;
+    }
+    bool step() {
+        int rc = sqlite3_step(st_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StorageError(std::string("preference store: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3_stmt* get() { return st_; }
+
+private:
+    sqlite3* db_;
+    sqlite3_stmt* st_ = nullptr;
+};
+
+}  // namespace
+
+SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) {
+    // Create the file owner-only before SQLite opens it.
+    int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    ::chmod(path.c_str(), 0600);
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw StorageError("cannot open preference store " + path + ": " + msg);
+    }
+    exec("PRAGMA journal_mode=WAL");
+    exec("PRAGMA synchronous=FULL");
+    exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
+         "text_value TEXT, int_value INTEGER)");
+    // The WAL and shared-memory files are made by SQLite; keep them owner-only too.
+    ::chmod((path + "-wal").c_str(), 0600);
+    ::chmod((path + "-shm").c_str(), 0600);
+}
+
+SqlitePreferenceStore::~SqlitePreferenceStore() { sqlite3_close(db_); }
+
+void SqlitePreferenceStore::exec(const char* sql) const {
+    char* err = nullptr;
+    if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+        std::string msg = err ? err : "error";
+        sqlite3_free(err);
+        throw StorageError("preference store: " + msg);
+    }
+}
+
+void SqlitePreferenceStore::applyOp(const PrefBatch::Op& op) {
+    switch (op.kind) {
+        case PrefBatch::Op::SetString:
+            Stmt(db_, "INSERT OR REPLACE INTO prefs(key, kind, text_value, int_value) VALUES(?,0,?,NULL)")
+                .text(1, op.key)
+                .text(2, op.text)
+                .step();
+            break;
+        case PrefBatch::Op::SetInt:
+            Stmt(db_, "INSERT OR REPLACE INTO prefs(key, kind, text_value, int_value) VALUES(?,1,NULL,?)")
+                .text(1, op.key)
+                .integer(2, op.number)
+                .step();
+            break;
+        case PrefBatch::Op::Delete:
+            Stmt(db_, "DELETE FROM prefs WHERE key = ?").text(1, op.key).step();
+            break;
+    }
+}
+
+void SqlitePreferenceStore::SetString(std::string_view key, std::string_view value) {
+    apply(PrefBatch().setString(std::string(key), std::string(value)));
+}
+
+void SqlitePreferenceStore::SetInt(std::string_view key, int32_t value) {
+    apply(PrefBatch().setInt(std::string(key), value));
+}
+
+void SqlitePreferenceStore::DeleteKey(std::string_view key) {
+    apply(PrefBatch().remove(std::string(key)));
+}
+
+void SqlitePreferenceStore::DeleteAll() { exec("DELETE FROM prefs"); }
+
+std::string SqlitePreferenceStore::GetString(std::string_view key) const {
+    Stmt st(db_, "SELECT text_value FROM prefs WHERE key = ? AND kind = 0");
+    st.text(1, key);
+    if (!st.step()) return {};
+    auto* t = sqlite3_column_text(st.get(), 0);
+    int n = sqlite3_column_bytes(st.get(), 0);
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+}
+
+int32_t SqlitePreferenceStore::GetInt(std::string_view key) const {
+    Stmt st(db_, "SELECT int_value FROM prefs WHERE key = ? AND kind = 1");
+    st.text(1, key);
+    if (!st.step()) return 0;
+    return static_cast<int32_t>(sqlite3_column_int64(st.get(), 0));
+}
+
+bool SqlitePreferenceStore::HasKey(std::string_view key) const {
+    Stmt st(db_, "SELECT 1 FROM prefs WHERE key = ?");
+    st.text(1, key);
+    return st.step();
+}
+
+void SqlitePreferenceStore::apply(const PrefBatch& batch) {
+    if (batch.empty()) return;
+    exec("BEGIN IMMEDIATE");
+    try {
+        for (const auto& op : batch.ops()) applyOp(op);
+        exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+std::map<std::string, PrefValue> SqlitePreferenceStore::all() const {
+    std::map<std::string, PrefValue> out;
+    Stmt st(db_, "SELECT key, kind, text_value, int_value FROM prefs ORDER BY key");
+    while (st.step()) {
+        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        if (sqlite3_column_int(st.get(), 1) == 1) {
+            out.emplace(key, PrefValue(static_cast<int32_t>(sqlite3_column_int64(st.get(), 3))));
+        } else {
+            auto* t = sqlite3_column_text(st.get(), 2);
+            out.emplace(key, PrefValue(std::string(t ? reinterpret_cast<const char*>(t) : "")));
+        }
+    }
+    return out;
+}
+
+}  // namespace qv
