@@ -6,7 +6,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 PACKAGES=(
-  build-essential cmake pkg-config clang-format
+  build-essential cmake ninja-build pkg-config clang-format
   libsodium-dev libssl-dev nlohmann-json3-dev libboost-dev
   libcurl4-openssl-dev libsqlite3-dev libicu-dev
   libqrencode-dev libzxing-dev libpng-dev
