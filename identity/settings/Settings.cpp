@@ -1,0 +1,61 @@
+#include "identity/settings/Settings.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/AppProcess.h"
+#include "platform/storage/Files.h"
+
+namespace qv {
+
+Settings::Settings(std::string persistentDataPath)
+    : path_(std::move(persistentDataPath) + SETTINGS_DATA_FILENAME) {}
+
+Settings Settings::of(const AppProcess& app) {
+    return Settings(app.dirs.persistentDataPath);
+}
+
+bool Settings::isSettingDataExist() const {
+    return files::exists(path_);
+}
+
+SettingData Settings::getSettingData() const {
+    if (!isSettingDataExist()) saveSettingData(SettingData{});
+    std::string text;
+    try {
+        text = files::readText(path_);
+    } catch (const StorageError& e) {
+        throw SettingsFileError(std::string("settings file unreadable: ") + e.what());
+    }
+    return fromJsonText(text);
+}
+
+void Settings::saveSettingData(const SettingData& settingData) const {
+    files::writeText(path_, toJsonText(settingData));
+}
+
+void Settings::setAddressAndSave(const std::string& clientAddress) const {
+    SettingData data = getSettingData();
+    data.clientAddress = clientAddress;
+    saveSettingData(data);
+}
+
+std::string Settings::toJsonText(const SettingData& data) {
+    nlohmann::ordered_json j;
+    j["clientAddress"] = data.clientAddress ? nlohmann::ordered_json(*data.clientAddress) : nullptr;
+    return j.dump();
+}
+
+SettingData Settings::fromJsonText(const std::string& text) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
+    if (j.is_discarded() || !j.is_object())
+        throw SettingsFileError("settings file is not a JSON object");
+    SettingData data;
+    auto it = j.find("clientAddress");
+    if (it != j.end() && !it->is_null()) {
+        if (!it->is_string()) throw SettingsFileError("clientAddress is not a text");
+        data.clientAddress = it->get<std::string>();
+    }
+    return data;
+}
+
+}  // namespace qv

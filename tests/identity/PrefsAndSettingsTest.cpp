@@ -1,0 +1,122 @@
+// Preference keys, the settings file and the local half of sign-out.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "identity/prefs/PrefKeys.h"
+#include "identity/prefs/SignOutClearing.h"
+#include "identity/settings/Settings.h"
+#include "platform/storage/Files.h"
+#include "tests/identity/TempApp.h"
+
+namespace qv {
+namespace {
+
+using testing_identity::TempApp;
+
+TEST(PrefKeys, NamesAreUniqueAndSlotKeysAreDecimal) {
+    std::set<std::string_view> names;
+    for (const auto& k : prefkeys::all) EXPECT_TRUE(names.insert(k.name).second) << k.name;
+    EXPECT_EQ(prefkeys::WalletKey(1), "WalletKey1");
+    EXPECT_EQ(prefkeys::WalletName(10), "WalletName10");
+    EXPECT_EQ(prefkeys::WalletLength.type, prefkeys::Type::Int);
+    EXPECT_EQ(prefkeys::MyPIN.type, prefkeys::Type::String);
+}
+
+TEST(PrefKeys, FirstUseTurnsOnlyNeverSetIntoOn) {
+    TempApp app;
+    PreferenceStore& prefs = app->prefs();
+    EXPECT_EQ(prefkeys::firstUseSwitch(prefs, prefkeys::Vibration), prefkeys::On);
+    EXPECT_EQ(prefs.GetInt(prefkeys::Vibration), 2);
+    prefs.SetInt(prefkeys::PushNotification, prefkeys::Off);
+    EXPECT_EQ(prefkeys::firstUseSwitch(prefs, prefkeys::PushNotification), prefkeys::Off);
+    EXPECT_EQ(prefs.GetInt(prefkeys::PushNotification), 1);
+}
+
+TEST(PrefKeys, AccountNeedsBothPinAndKey) {
+    TempApp app;
+    PreferenceStore& prefs = app->prefs();
+    EXPECT_FALSE(prefkeys::hasAccount(prefs));
+    prefs.SetString(prefkeys::MyPrivateKey, "enc");
+    EXPECT_FALSE(prefkeys::hasAccount(prefs));
+    prefs.SetString(prefkeys::MyPIN, "pin");
+    EXPECT_TRUE(prefkeys::hasAccount(prefs));
+    prefs.SetString(prefkeys::MyPIN, "");  // a pasted key clears the PIN this way
+    EXPECT_FALSE(prefkeys::hasAccount(prefs));
+}
+
+TEST(Settings, FirstReadMakesTheFileWithANullAddress) {
+    TempApp app;
+    Settings settings = Settings::of(*app);
+    EXPECT_EQ(settings.path(), app->dirs.persistentDataPath + "/SettingJson.json");
+    EXPECT_FALSE(settings.isSettingDataExist());
+    SettingData data = settings.getSettingData();
+    EXPECT_FALSE(data.clientAddress.has_value());
+    EXPECT_TRUE(settings.isSettingDataExist());
+    EXPECT_EQ(files::readText(settings.path()), "{\"clientAddress\":null}");
+}
+
+TEST(Settings, StoringAnAddressRewritesTheWholeFile) {
+    TempApp app;
+    Settings settings = Settings::of(*app);
+    settings.setAddressAndSave("0x1kfirst");
+    settings.setAddressAndSave("0x1ksecond");
+    EXPECT_EQ(files::readText(settings.path()), "{\"clientAddress\":\"0x1ksecond\"}");
+    EXPECT_EQ(settings.getSettingData().clientAddress, "0x1ksecond");
+}
+
+TEST(Settings, UnparsableFileIsAnErrorAndLeftAsItIs) {
+    TempApp app;
+    Settings settings = Settings::of(*app);
+    for (const char* bad : {"{not json", "[1,2]", "{\"clientAddress\":5}", ""}) {
+        files::writeText(settings.path(), bad);
+        EXPECT_THROW(settings.getSettingData(), SettingsFileError) << bad;
+        EXPECT_THROW(settings.setAddressAndSave("0x1k"), SettingsFileError) << bad;
+        EXPECT_EQ(files::readText(settings.path()), bad);
+    }
+}
+
+TEST(SignOutClearing, ClearsInOrderAndKeepsTheSettingsFile) {
+    TempApp app;
+    PreferenceStore& prefs = app->prefs();
+    prefs.SetString(prefkeys::MyPIN, "pin");
+    prefs.SetString(prefkeys::MyPrivateKey, "key");
+    prefs.SetInt(prefkeys::WalletLength, 2);
+    prefs.SetString(prefkeys::WalletKey(2), "k2");
+    prefs.SetInt(prefkeys::Vibration, 2);
+    const std::string friendFile = app->dataPath("/FriendJson.json");
+    files::writeText(friendFile, "{}");
+    Settings::of(*app).setAddressAndSave("0x1kold");
+
+    std::vector<std::string> order;
+    SignOutPieces pieces;
+    pieces.resetFriendList = [&] { order.push_back("friends"); };
+    pieces.resetPinPad = [&] {
+        order.push_back("pinpad");
+        EXPECT_TRUE(files::exists(friendFile));  // the file goes only after the pad
+    };
+    pieces.friendFilePath = friendFile;
+    pieces.prefs = &prefs;
+    clearLocalStateForSignOut(pieces);
+
+    EXPECT_EQ(order, (std::vector<std::string>{"friends", "pinpad"}));
+    EXPECT_FALSE(files::exists(friendFile));
+    EXPECT_TRUE(prefs.all().empty());
+    EXPECT_EQ(prefs.GetString(prefkeys::MyPIN), "");
+    EXPECT_EQ(prefs.GetInt(prefkeys::WalletLength), 0);
+    EXPECT_EQ(Settings::of(*app).getSettingData().clientAddress, "0x1kold");
+}
+
+TEST(SignOutClearing, AFailingStepStillDeletesTheAccount) {
+    TempApp app;
+    PreferenceStore& prefs = app->prefs();
+    prefs.SetString(prefkeys::MyPrivateKey, "key");
+    SignOutPieces pieces;
+    pieces.resetFriendList = [] { throw std::runtime_error("friend list busy"); };
+    pieces.prefs = &prefs;
+    EXPECT_THROW(clearLocalStateForSignOut(pieces), std::runtime_error);
+    EXPECT_TRUE(prefs.all().empty());
+}
+
+}  // namespace
+}  // namespace qv
