@@ -40,13 +40,16 @@ struct Wipe {
 };
 
 std::string hashText(std::string_view str, bool sha256) {
-    std::string ascii = textcodec::asciiWithQuestionMarks(str);
-    if (sha256) {
-        auto d = primitives::sha256(asBytes(ascii));
-        return Libsodium::ByteToHex(d);
+    // Hash texts are almost always ASCII already; only other text is re-encoded.
+    bool ascii = std::all_of(str.begin(), str.end(),
+                             [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    std::string encoded;
+    if (!ascii) {
+        encoded = textcodec::asciiWithQuestionMarks(str);
+        str = encoded;
     }
-    auto d = primitives::ripemd160(asBytes(ascii));
-    return Libsodium::ByteToHex(d);
+    if (sha256) return Libsodium::ByteToHex(primitives::sha256(asBytes(str)));
+    return Libsodium::ByteToHex(primitives::ripemd160(asBytes(str)));
 }
 
 }  // namespace
