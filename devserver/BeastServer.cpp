@@ -1,0 +1,427 @@
+// The server's sockets: the one devserver translation unit that includes Beast.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <future>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+
+#include "devserver/DevServer.h"
+#include "devserver/MessageServer.h"
+#include "devserver/Store.h"
+#include "devserver/WireChecks.h"
+
+namespace qv::devserver {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace http = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+
+namespace {
+
+constexpr std::size_t kMaxFrameBytes = 1 << 20;
+const std::string kWebSocketPrefix = "/websocket/";
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// Query values as the app sends them: "%XX" escapes decoded, all else literal.
+std::map<std::string, std::string> parseQuery(std::string_view query) {
+    std::map<std::string, std::string> out;
+    while (!query.empty()) {
+        const auto amp = query.find('&');
+        const auto pair = query.substr(0, amp);
+        query = amp == std::string_view::npos ? std::string_view() : query.substr(amp + 1);
+        const auto eq = pair.find('=');
+        const std::string key(pair.substr(0, eq));
+        std::string value;
+        if (eq != std::string_view::npos) {
+            const auto raw = pair.substr(eq + 1);
+            for (size_t i = 0; i < raw.size(); ++i) {
+                if (raw[i] == '%' && i + 2 < raw.size() + 0 && hexValue(raw[i + 1]) >= 0 &&
+                    hexValue(raw[i + 2]) >= 0) {
+                    value += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
+                    i += 2;
+                } else {
+                    value += raw[i];
+                }
+            }
+        }
+        out.emplace(key, value);
+    }
+    return out;
+}
+
+}  // namespace
+
+class WsSession;
+
+struct DevServer::Impl {
+    DevServerOptions options;
+    std::optional<Store> store;
+    std::optional<ServiceAccount> service;
+    std::optional<MessageServer> logic;
+    std::multimap<std::string, std::weak_ptr<WsSession>> sessions;  // by address
+    std::mutex logMutex;
+
+    net::io_context io{1};
+    std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
+    std::optional<tcp::acceptor> acceptor;
+    std::optional<net::steady_timer> heartbeat;
+    std::thread thread;
+    uint16_t boundPort = 0;
+    bool running = false;
+
+    void log(const std::string& line) {
+        if (!options.logToStderr) return;
+        std::lock_guard lock(logMutex);
+        std::cerr << "devserver: " << line << "\n";
+    }
+    void accept();
+    void scheduleHeartbeat();
+    void pingAll();
+    void deliver(const std::vector<Delivery>& out, WsSession* caller);
+    void handleHttp(http::request<http::string_body>& req, http::response<http::string_body>& res);
+
+    template <class F>
+    auto onServerThread(F f) {
+        std::packaged_task<decltype(f())()> task(std::move(f));
+        auto result = task.get_future();
+        net::post(io, [&task] { task(); });
+        return result.get();
+    }
+};
+
+class WsSession : public std::enable_shared_from_this<WsSession> {
+  public:
+    WsSession(DevServer::Impl& server, tcp::socket socket, std::string address)
+        : server_(server), ws_(std::move(socket)), address_(std::move(address)) {}
+
+    const std::string& address() const { return address_; }
+
+    void run(http::request<http::string_body> req) {
+        beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
+        beast::get_lowest_layer(ws_).expires_never();
+        ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+        ws_.read_message_max(kMaxFrameBytes);
+        ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
+            if (ec) return;
+            self->server_.sessions.emplace(self->address_, self);
+            self->server_.log("connection opened");
+            self->server_.deliver(self->server_.logic->onOpen(self->address_), self.get());
+            self->read();
+        });
+    }
+
+    void send(std::string frame) {
+        if (closed_) return;
+        outbox_.push_back(std::move(frame));
+        if (outbox_.size() == 1) writeNext();
+    }
+
+    void drop() {
+        closed_ = true;
+        beast::get_lowest_layer(ws_).close();
+    }
+
+  private:
+    void read() {
+        ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            if (ec) return self->ended();
+            if (!self->ws_.got_text()) {
+                self->buffer_.clear();
+                return self->read();
+            }
+            const std::string text = beast::buffers_to_string(self->buffer_.data());
+            self->buffer_.clear();
+            try {
+                self->server_.deliver(self->server_.logic->onText(self->address_, text),
+                                      self.get());
+            } catch (const std::exception& e) {
+                // A store failure refuses this request only; the connection stays.
+                self->server_.log(std::string("request failed: ") + e.what());
+            }
+            self->read();
+        });
+    }
+
+    void writeNext() {
+        ws_.text(true);
+        ws_.async_write(net::buffer(outbox_.front()),
+                        [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                            if (ec) return self->ended();
+                            self->outbox_.pop_front();
+                            if (!self->outbox_.empty()) self->writeNext();
+                        });
+    }
+
+    void ended() {
+        if (unregistered_) return;
+        unregistered_ = true;
+        closed_ = true;
+        outbox_.clear();
+        auto& all = server_.sessions;
+        for (auto it = all.lower_bound(address_); it != all.end() && it->first == address_; ++it)
+            if (it->second.lock().get() == this) {
+                all.erase(it);
+                break;
+            }
+        server_.log("connection closed");
+    }
+
+    DevServer::Impl& server_;
+    websocket::stream<beast::tcp_stream> ws_;
+    std::string address_;
+    beast::flat_buffer buffer_;
+    std::deque<std::string> outbox_;
+    bool closed_ = false;
+    bool unregistered_ = false;
+};
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+  public:
+    HttpSession(DevServer::Impl& server, tcp::socket socket)
+        : server_(server), stream_(std::move(socket)) {}
+
+    void run() {
+        parser_.emplace();
+        parser_->body_limit(64 * 1024);
+        parser_->header_limit(16 * 1024);
+        stream_.expires_after(std::chrono::seconds(30));
+        http::async_read(stream_, buffer_, *parser_,
+                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                             if (ec) return;
+                             self->route();
+                         });
+    }
+
+  private:
+    void route() {
+        auto req = parser_->release();
+        if (websocket::is_upgrade(req)) {
+            const std::string target(req.target());
+            const std::string address =
+                target.compare(0, kWebSocketPrefix.size(), kWebSocketPrefix) == 0
+                    ? target.substr(kWebSocketPrefix.size())
+                    : std::string();
+            if (isAddress(address)) {
+                auto session =
+                    std::make_shared<WsSession>(server_, stream_.release_socket(), address);
+                session->run(std::move(req));
+                return;
+            }
+            return respond(req, http::status::bad_request, "not an account address\n");
+        }
+        server_.handleHttp(req, res_);
+        respond(req, res_.result(), res_.body());
+    }
+
+    void respond(const http::request<http::string_body>& req, http::status status,
+                 std::string body) {
+        res_ = {};
+        res_.version(req.version());
+        res_.result(status);
+        res_.set(http::field::content_type, "text/plain");
+        res_.keep_alive(false);
+        res_.body() = std::move(body);
+        res_.prepare_payload();
+        http::async_write(stream_, res_,
+                          [self = shared_from_this()](beast::error_code, std::size_t) {
+                              beast::error_code ignored;
+                              self->stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
+                          });
+    }
+
+    DevServer::Impl& server_;
+    beast::tcp_stream stream_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::string_body>> parser_;
+    http::response<http::string_body> res_;
+};
+
+void DevServer::Impl::handleHttp(http::request<http::string_body>& req,
+                                 http::response<http::string_body>& res) {
+    const std::string target(req.target());
+    const auto q = target.find('?');
+    const std::string path = target.substr(0, q);
+    res.result(http::status::not_found);
+    res.body() = "not found\n";
+    if (path != "/clearFcmToken") return;
+    if (req.method() != http::verb::post) {
+        res.result(http::status::method_not_allowed);
+        res.body() = "POST only\n";
+        return;
+    }
+    auto params = parseQuery(q == std::string::npos ? std::string_view()
+                                                    : std::string_view(target).substr(q + 1));
+    const std::string address = params["address"];
+    if (!isAddress(address)) {
+        res.result(http::status::bad_request);
+        res.body() = "not an account address\n";
+        return;
+    }
+    try {
+        logic->clearFcmToken(address, params["token"]);
+        res.result(http::status::ok);
+        res.body() = "OK";
+    } catch (const std::exception& e) {
+        log(std::string("clearFcmToken failed: ") + e.what());
+        res.result(http::status::internal_server_error);
+        res.body() = "store failure\n";
+    }
+}
+
+void DevServer::Impl::accept() {
+    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
+        if (ec) {
+            if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
+            log("accept failed: " + ec.message());
+        } else {
+            std::make_shared<HttpSession>(*this, std::move(socket))->run();
+        }
+        accept();
+    });
+}
+
+void DevServer::Impl::deliver(const std::vector<Delivery>& out, WsSession* caller) {
+    for (const auto& d : out) {
+        if (d.to == Delivery::To::Caller) {
+            if (caller) caller->send(d.frame);
+            continue;
+        }
+        for (auto it = sessions.lower_bound(d.address);
+             it != sessions.end() && it->first == d.address; ++it)
+            if (auto s = it->second.lock()) s->send(d.frame);
+    }
+}
+
+void DevServer::Impl::pingAll() {
+    const std::string ping =
+        MessageServer::frame("heartbeatPing", nlohmann::ordered_json::object(), 0);
+    for (auto& [address, weak] : sessions)
+        if (auto s = weak.lock()) s->send(ping);
+}
+
+void DevServer::Impl::scheduleHeartbeat() {
+    heartbeat->expires_after(std::chrono::milliseconds(options.heartbeatMs));
+    heartbeat->async_wait([this](beast::error_code ec) {
+        if (ec) return;
+        pingAll();
+        try {
+            deliver(logic->sweep(), nullptr);
+        } catch (const std::exception& e) {
+            log(std::string("sweep failed: ") + e.what());
+        }
+        scheduleHeartbeat();
+    });
+}
+
+DevServer::DevServer(DevServerOptions options) : impl_(std::make_unique<Impl>()) {
+    impl_->options = std::move(options);
+}
+
+DevServer::~DevServer() {
+    stop();
+}
+
+void DevServer::start() {
+    auto& s = *impl_;
+    if (s.running) return;
+    if (s.acceptor) throw std::logic_error("a stopped DevServer is not started again");
+    namespace fs = std::filesystem;
+    if (s.options.dataDir.empty()) throw std::invalid_argument("devserver needs a data directory");
+    fs::create_directories(s.options.dataDir);
+    fs::permissions(s.options.dataDir, fs::perms::owner_all, fs::perm_options::replace);
+    s.store.emplace(s.options.dataDir + "/devserver.db");
+    if (s.options.serviceAccount) {
+        const std::string seedFile = s.options.serviceSeedFile.empty()
+                                         ? s.options.dataDir + "/service-seed"
+                                         : s.options.serviceSeedFile;
+        s.service = ServiceAccount::loadOrCreate(seedFile);
+        s.service->writePublicFile(s.options.dataDir + "/service-account.json");
+    }
+    s.logic.emplace(*s.store, s.options, s.service, [&s](const std::string& l) { s.log(l); });
+
+    const auto endpoint =
+        tcp::endpoint(net::ip::make_address(s.options.listenHost), s.options.port);
+    s.acceptor.emplace(s.io);
+    s.acceptor->open(endpoint.protocol());
+    s.acceptor->set_option(net::socket_base::reuse_address(true));
+    s.acceptor->bind(endpoint);
+    s.acceptor->listen(net::socket_base::max_listen_connections);
+    s.boundPort = s.acceptor->local_endpoint().port();
+    s.heartbeat.emplace(s.io);
+    s.work.emplace(s.io.get_executor());
+    s.accept();
+    s.scheduleHeartbeat();
+    s.running = true;
+    s.thread = std::thread([&s] { s.io.run(); });
+    s.log("listening on " + host());
+}
+
+void DevServer::stop() {
+    auto& s = *impl_;
+    if (!s.running) return;
+    s.running = false;
+    // Abrupt on purpose: connections drop as in a crash, and the store is
+    // already durable after every request.
+    s.work.reset();
+    s.io.stop();
+    s.thread.join();
+    // The I/O thread is gone: the sockets can be closed from here.
+    for (auto& [address, weak] : s.sessions)
+        if (auto session = weak.lock()) session->drop();
+    s.sessions.clear();
+    beast::error_code ignored;
+    s.acceptor->close(ignored);
+    s.heartbeat->cancel();
+}
+
+uint16_t DevServer::port() const {
+    return impl_->boundPort;
+}
+
+std::string DevServer::host() const {
+    return impl_->options.listenHost + ":" + std::to_string(impl_->boundPort);
+}
+
+const ServiceAccount* DevServer::serviceAccount() const {
+    return impl_->service ? &*impl_->service : nullptr;
+}
+
+void DevServer::sweepNow() {
+    impl_->onServerThread([this] { impl_->deliver(impl_->logic->sweep(), nullptr); });
+}
+
+void DevServer::heartbeatNow() {
+    impl_->onServerThread([this] { impl_->pingAll(); });
+}
+
+std::size_t DevServer::connectionCount() {
+    return impl_->onServerThread([this] {
+        std::size_t n = 0;
+        for (auto& [a, w] : impl_->sessions) n += w.expired() ? 0 : 1;
+        return n;
+    });
+}
+
+}  // namespace qv::devserver

@@ -1,0 +1,27 @@
+#pragma once
+// Settings of the reference message server.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace qv::devserver {
+
+struct DevServerOptions {
+    std::string listenHost = "127.0.0.1";
+    uint16_t port = 0;            // 0: any free port (see DevServer::port())
+    std::string dataDir;          // SQLite file and the service account live here
+    std::string serviceSeedFile;  // empty: <dataDir>/service-seed
+    bool serviceAccount = true;   // the built-in contact that answers notes
+
+    int64_t heartbeatMs = 10000;                         // "heartbeatPing" to every connection
+    int64_t timestampWindowMs = 10 * 60 * 1000;          // accepted skew of a signed chunk
+    int64_t unreadFailAfterMs = 7LL * 24 * 3600 * 1000;  // then it is a send failure
+    bool underMaintenance = false;                       // the answer to "serverChecking"
+    bool updateAvailable = false;                        // the answer to "checkUpdate"
+
+    // Unix milliseconds; empty: the system clock. Tests pass a clock they move.
+    std::function<int64_t()> nowMs;
+    bool logToStderr = false;
+};
+
+}  // namespace qv::devserver

@@ -1,0 +1,339 @@
+#include "devserver/MessageServer.h"
+
+#include <chrono>
+
+#include "devserver/WireChecks.h"
+#include "server_link/records/MessageRequests.h"
+#include "server_link/records/ServiceCallbackCode.h"
+
+namespace qv::devserver {
+
+using json = nlohmann::ordered_json;
+namespace code = ServiceCallbackCode;
+
+namespace {
+
+const json kEmpty = json::object();
+constexpr size_t kMaxCiphertextHex = 64 * 1024;
+constexpr size_t kMaxTokenLength = 4096;
+
+}  // namespace
+
+MessageServer::MessageServer(Store& store, DevServerOptions options,
+                             std::optional<ServiceAccount> service, Logger log)
+    : store_(store),
+      options_(std::move(options)),
+      service_(std::move(service)),
+      log_(std::move(log)) {}
+
+int64_t MessageServer::now() const {
+    if (options_.nowMs) return options_.nowMs();
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+std::string MessageServer::frame(const std::string& type, const json& data, int64_t c) {
+    json f = json::object();
+    f["type"] = type;
+    f["data"] = data;
+    f["code"] = c;
+    return f.dump();
+}
+
+void MessageServer::reply(Out& out, const std::string& type, const json& data, int64_t c) {
+    out.push_back({Delivery::To::Caller, {}, frame(type, data, c)});
+}
+
+void MessageServer::push(Out& out, const std::string& address, const char* type) {
+    out.push_back({Delivery::To::Address, address, frame(type, kEmpty, code::OK)});
+}
+
+CheckContext MessageServer::context(const std::string& me) const {
+    return {me, now(), options_.timestampWindowMs};
+}
+
+bool MessageServer::firstSight(const CheckedEnvelope& checked) {
+    return store_.markSeen(checked.envelope.thash, now());
+}
+
+std::vector<Delivery> MessageServer::onOpen(const std::string&) {
+    return {};
+}
+
+std::vector<Delivery> MessageServer::onText(const std::string& me, const std::string& text) {
+    Out out;
+    json f;
+    try {
+        f = json::parse(text);
+    } catch (const json::exception&) {
+        return out;  // not JSON: nothing to answer
+    }
+    if (!f.is_object() || !f.contains("type") || !f["type"].is_string()) return out;
+    const std::string type = f["type"].get<std::string>();
+    const json data = f.contains("data") ? f["data"] : json();
+
+    if (type == "messaging") {
+        messaging(out, me, data);
+    } else if (type == "confirmMessage") {
+        confirmMessage(out, me, data);
+    } else if (type == "registerSpam" || type == "unregisterSpam") {
+        spam(out, me, type, data);
+    } else if (type == "fetchAllMessageCountList") {
+        countList(out, me);
+    } else if (type == "fetchAllMessageContentList") {
+        contentList(out, me, data);
+    } else if (type == "getMessageContentByThash") {
+        contentByThash(out, me, data);
+    } else if (type == "fetchSpamUserList") {
+        spamList(out, me);
+    } else if (type == "fetchSendFailedMessageMap") {
+        failedMap(out, me);
+    } else if (type == "confirmSendFailedMessage") {
+        confirmFailed(out, me, data);
+    } else if (type == "sendTimeOffsetGap") {
+        timeOffset(out, data);
+    } else if (type == "serverChecking") {
+        reply(out, type, options_.underMaintenance, code::OK);
+    } else if (type == "checkUpdate") {
+        reply(out, type, options_.updateAvailable, code::OK);
+    } else if (type == "subscribeNoti") {
+        if (!data.is_boolean()) return reply(out, type, kEmpty, code::SERVICE_UNAVAILABLE), out;
+        store_.setSubscribed(me, data.get<bool>());
+        reply(out, type, data, code::OK);
+    } else if (type == "registerFcmToken" || type == "clearFcmToken") {
+        if (!data.is_string() || data.get<std::string>().size() > kMaxTokenLength)
+            return reply(out, type, kEmpty, code::SERVICE_UNAVAILABLE), out;
+        if (type == "registerFcmToken")
+            store_.setToken(me, data.get<std::string>());
+        else
+            store_.clearToken(me, data.get<std::string>());
+        reply(out, type, kEmpty, code::OK);
+    } else if (type == "alivePing") {
+        reply(out, type, kEmpty, code::OK);
+    } else if (type == "heartbeatPong") {
+        // the answer to our ping: nothing to say
+    } else if (log_) {
+        log_("unknown topic ignored");
+    }
+    return out;
+}
+
+// --- signed requests
+
+void MessageServer::messaging(Out& out, const std::string& me, const json& data) {
+    auto checked = checkEnvelope(data, {"SendMsg"}, context(me));
+    SendTransactionChunk chunk;
+    if (checked.ok()) {
+        try {
+            chunk = checked.chunk.get<SendTransactionChunk>();
+        } catch (const json::exception&) {
+            checked.refusal = Refusal::Malformed;
+        }
+    }
+    if (checked.ok() &&
+        (!isAddress(chunk.to) || !isLowerHex(chunk.nonce, 48) ||
+         !isLowerHex(chunk.box_public_key, 64) || !isLowerHex(chunk.transactional_data) ||
+         chunk.transactional_data.size() > kMaxCiphertextHex ||
+         chunk.transactional_data.size() < 32))
+        checked.refusal = Refusal::Malformed;
+    if (!checked.ok() || !firstSight(checked)) {
+        if (log_)
+            log_(std::string("messaging refused: ") +
+                 (checked.ok() ? "replayed thash" : refusalText(checked.refusal)));
+        return reply(out, "messaging", kEmpty,
+                     checked.refusal == Refusal::WrongVersion ? code::VERSION_INVALID
+                                                              : code::SEND_MESSAGE_FAIL);
+    }
+    StoredMessage m;
+    m.sender = chunk.from;
+    m.recipient = chunk.to;
+    m.envelope = json(checked.envelope).dump();
+    m.data = {chunk.nonce, chunk.box_public_key, chunk.transactional_data, checked.envelope.thash,
+              chunk.timestamp};
+    m.receivedMs = now();
+    reply(out, "messaging", checked.envelope.thash, code::OK);
+    accept(out, m);
+}
+
+void MessageServer::accept(Out& out, const StoredMessage& m) {
+    if (store_.isSpam(m.recipient, m.sender)) {  // the recipient reported this sender
+        store_.addFailed(m.sender, {m.recipient, m.data.thash, m.envelope});
+        push(out, m.sender, "syncSendFailedMessageList");
+        return;
+    }
+    if (service_ && m.recipient == service_->address) return serviceAnswers(out, m);
+    if (!store_.addMessage(m)) return;
+    push(out, m.recipient, "syncMessageList");
+}
+
+// The built-in contact reads every note at once and answers it.
+void MessageServer::serviceAnswers(Out& out, const StoredMessage& received) {
+    const std::string text =
+        "Your note reached the Quorvel reference server and was burnt unread. "
+        "Notes between friends travel the same road.";
+    auto note = service_->makeNote(text, received.sender, received.data.box_public_key, now());
+    StoredMessage answer;
+    answer.sender = service_->address;
+    answer.recipient = received.sender;
+    answer.envelope = json(note).dump();
+    const auto chunk = json::parse(note.transaction).get<SendTransactionChunk>();
+    answer.data = {chunk.nonce, chunk.box_public_key, chunk.transactional_data, note.thash,
+                   chunk.timestamp};
+    answer.receivedMs = now();
+    if (store_.addMessage(answer)) push(out, answer.recipient, "syncMessageList");
+}
+
+void MessageServer::confirmMessage(Out& out, const std::string& me, const json& data) {
+    auto checked = checkEnvelope(data, {"ReadMsg"}, context(me));
+    ReadTransactionChunk chunk;
+    if (checked.ok()) {
+        try {
+            chunk = checked.chunk.get<ReadTransactionChunk>();
+        } catch (const json::exception&) {
+            checked.refusal = Refusal::Malformed;
+        }
+    }
+    if (checked.ok() && (!isAddress(chunk.target_address) || !isLowerHex(chunk.msg_hash, 64)))
+        checked.refusal = Refusal::Malformed;
+    // Only a message addressed to the signer can be deleted by it.
+    if (!checked.ok() || !firstSight(checked) ||
+        !store_.deleteMessage(me, chunk.target_address, chunk.msg_hash)) {
+        if (log_) log_(std::string("confirmMessage refused: ") + refusalText(checked.refusal));
+        return reply(out, "confirmMessage", kEmpty,
+                     checked.refusal == Refusal::WrongVersion ? code::VERSION_INVALID
+                                                              : code::CONFIRM_MESSAGE_FAIL);
+    }
+    reply(out, "confirmMessage", chunk.msg_hash, code::OK);
+    push(out, me, "syncMessageList");
+}
+
+void MessageServer::spam(Out& out, const std::string& me, const std::string& topic,
+                         const json& data) {
+    const bool reg = topic == "registerSpam";
+    auto checked = checkEnvelope(data, {reg ? "RegisterSpam" : "UnregisterSpam"}, context(me));
+    SpamTransactionChunk chunk;
+    if (checked.ok()) {
+        try {
+            chunk = checked.chunk.get<SpamTransactionChunk>();
+        } catch (const json::exception&) {
+            checked.refusal = Refusal::Malformed;
+        }
+    }
+    if (checked.ok() && (!isAddress(chunk.target_address) || chunk.target_address == me))
+        checked.refusal = Refusal::Malformed;
+    if (!checked.ok() || !firstSight(checked)) {
+        if (log_) log_(topic + " refused: " + refusalText(checked.refusal));
+        return reply(out, topic, kEmpty, code::REGISTER_SPAM_FAIL);
+    }
+    const std::string& target = chunk.target_address;
+    if (reg) {
+        store_.addSpam(me, target);
+        // What the reported sender still has waiting here will not be read.
+        const auto waiting = store_.waiting(target, me);
+        for (const auto& m : waiting) store_.moveToFailed(m);
+        if (!waiting.empty()) {
+            push(out, target, "syncSendFailedMessageList");
+            push(out, me, "syncMessageList");
+        }
+    } else {
+        store_.removeSpam(me, target);
+    }
+    reply(out, topic, target, code::OK);
+    push(out, me, "syncSpamUserList");
+}
+
+// --- unsigned requests: they read or change only the connection's own data
+
+void MessageServer::countList(Out& out, const std::string& me) {
+    json map = json::object();
+    for (const auto& [sender, count] : store_.countsFor(me)) map[sender] = count;
+    reply(out, "fetchAllMessageCountList", map, code::OK);
+}
+
+void MessageServer::contentList(Out& out, const std::string& me, const json& data) {
+    MessageInfoAddress request;
+    try {
+        request = data.get<MessageInfoAddress>();
+    } catch (const json::exception&) {
+        return reply(out, "fetchAllMessageContentList", json::array(), code::SERVICE_UNAVAILABLE);
+    }
+    json list = json::array();
+    for (const auto& m : store_.messagesFrom(me, request.from)) list.push_back(m);
+    reply(out, "fetchAllMessageContentList", list, code::OK);
+}
+
+void MessageServer::contentByThash(Out& out, const std::string& me, const json& data) {
+    MessageContentRequest request;
+    try {
+        request = data.get<MessageContentRequest>();
+    } catch (const json::exception&) {
+        return reply(out, "getMessageContentByThash", kEmpty, code::SERVICE_UNAVAILABLE);
+    }
+    const auto m = store_.messageByThash(me, request.sourceAddress, request.thash);
+    reply(out, "getMessageContentByThash", m ? json(*m) : kEmpty, code::OK);
+}
+
+void MessageServer::spamList(Out& out, const std::string& me) {
+    const auto list = store_.spamList(me);
+    if (list.empty()) return reply(out, "fetchSpamUserList", kEmpty, code::OK);
+    std::string joined;
+    for (const auto& a : list) joined += (joined.empty() ? "" : ",") + a;
+    reply(out, "fetchSpamUserList", joined, code::OK);
+}
+
+void MessageServer::failedMap(Out& out, const std::string& me) {
+    json map = json::object();
+    for (const auto& e : store_.failedOf(me)) {
+        json envelope;
+        try {
+            envelope = json::parse(e.envelope);
+        } catch (const json::exception&) {
+            continue;
+        }
+        map[e.recipient][e.thash] = envelope;
+    }
+    reply(out, "fetchSendFailedMessageMap", map, code::OK);
+}
+
+void MessageServer::confirmFailed(Out& out, const std::string& me, const json& data) {
+    std::string target, oldThash;
+    try {
+        target = wire::readText(data, "targetAddress");
+        oldThash = wire::readText(data, "oldThash");
+    } catch (const json::exception&) {
+        return reply(out, "confirmSendFailedMessage", kEmpty, code::SERVICE_UNAVAILABLE);
+    }
+    const bool removed = store_.deleteFailed(me, target, oldThash);
+    reply(out, "confirmSendFailedMessage", kEmpty, removed ? code::OK : code::SEND_MESSAGE_FAIL);
+}
+
+void MessageServer::timeOffset(Out& out, const json& data) {
+    int64_t sent = 0;
+    try {
+        sent = wire::readInt64(data, "sendTimestamp");
+    } catch (const json::exception&) {
+        return reply(out, "sendTimeOffsetGap", kEmpty, code::SERVICE_UNAVAILABLE);
+    }
+    reply(out, "sendTimeOffsetGap", now() - sent, code::OK);
+}
+
+// --- periodic work
+
+std::vector<Delivery> MessageServer::sweep() {
+    Out out;
+    const int64_t t = now();
+    store_.forgetSeenBefore(t - 2 * options_.timestampWindowMs);
+    for (const auto& m : store_.receivedBefore(t - options_.unreadFailAfterMs)) {
+        store_.moveToFailed(m);
+        push(out, m.sender, "syncSendFailedMessageList");
+        push(out, m.recipient, "syncMessageList");
+    }
+    return out;
+}
+
+bool MessageServer::clearFcmToken(const std::string& address, const std::string& token) {
+    if (token.empty()) return false;
+    return store_.clearToken(address, token);
+}
+
+}  // namespace qv::devserver

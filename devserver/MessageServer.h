@@ -1,0 +1,75 @@
+#pragma once
+// The message server's protocol: one text frame in, frames out. No sockets:
+// the network layer hands texts in and delivers what comes back, so every
+// rule here is testable without a connection. Not thread-safe: one caller.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/DevServerOptions.h"
+#include "devserver/EnvelopeCheck.h"
+#include "devserver/ServiceAccount.h"
+#include "devserver/Store.h"
+
+namespace qv::devserver {
+
+struct Delivery {
+    enum class To { Caller, Address } to = To::Caller;
+    std::string address;  // for To::Address: every connection of that address
+    std::string frame;
+};
+
+class MessageServer {
+  public:
+    using Logger = std::function<void(const std::string&)>;
+    MessageServer(Store& store, DevServerOptions options, std::optional<ServiceAccount> service,
+                  Logger log = {});
+
+    // A new connection for this address (already checked with isAddress).
+    std::vector<Delivery> onOpen(const std::string& address);
+    // One received text of that connection.
+    std::vector<Delivery> onText(const std::string& address, const std::string& text);
+    // Periodic work: unread messages past their time become send failures.
+    std::vector<Delivery> sweep();
+    // HTTP "/clearFcmToken": forgets the token only when it is the registered one.
+    bool clearFcmToken(const std::string& address, const std::string& token);
+
+    static std::string frame(const std::string& type, const nlohmann::ordered_json& data,
+                             int64_t code);
+    int64_t now() const;
+    const std::optional<ServiceAccount>& service() const { return service_; }
+
+  private:
+    using Out = std::vector<Delivery>;
+    void reply(Out& out, const std::string& type, const nlohmann::ordered_json& data, int64_t code);
+    void push(Out& out, const std::string& address, const char* type);
+
+    void messaging(Out& out, const std::string& me, const nlohmann::ordered_json& data);
+    void confirmMessage(Out& out, const std::string& me, const nlohmann::ordered_json& data);
+    void spam(Out& out, const std::string& me, const std::string& topic,
+              const nlohmann::ordered_json& data);
+    void countList(Out& out, const std::string& me);
+    void contentList(Out& out, const std::string& me, const nlohmann::ordered_json& data);
+    void contentByThash(Out& out, const std::string& me, const nlohmann::ordered_json& data);
+    void spamList(Out& out, const std::string& me);
+    void failedMap(Out& out, const std::string& me);
+    void confirmFailed(Out& out, const std::string& me, const nlohmann::ordered_json& data);
+    void timeOffset(Out& out, const nlohmann::ordered_json& data);
+
+    // Accepts a verified message for delivery (or straight to the failed map).
+    void accept(Out& out, const StoredMessage& m);
+    void serviceAnswers(Out& out, const StoredMessage& received);
+    CheckContext context(const std::string& me) const;
+    bool firstSight(const CheckedEnvelope& checked);
+
+    Store& store_;
+    DevServerOptions options_;
+    std::optional<ServiceAccount> service_;
+    Logger log_;
+};
+
+}  // namespace qv::devserver

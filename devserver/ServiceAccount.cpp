@@ -1,0 +1,111 @@
+#include "devserver/ServiceAccount.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/WireChecks.h"
+#include "identity/crypto/Libsodium.h"
+
+namespace qv::devserver {
+
+namespace {
+
+// Owner-only file written to a temporary name, flushed, then renamed.
+void writeOwnerOnly(const std::string& path, const std::string& content) {
+    const std::string tmp = path + ".tmp";
+    const int fd = ::open(tmp.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) throw std::runtime_error("cannot write " + path);
+    ::fchmod(fd, 0600);
+    size_t done = 0;
+    while (done < content.size()) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            throw std::runtime_error("cannot write " + path);
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    if (::rename(tmp.c_str(), path.c_str()) != 0) throw std::runtime_error("cannot write " + path);
+}
+
+}  // namespace
+
+ServiceAccount ServiceAccount::loadOrCreate(const std::string& seedFile) {
+    std::string seed;
+    if (std::ifstream in(seedFile); in) {
+        std::stringstream ss;
+        ss << in.rdbuf();
+        for (char c : ss.str())
+            if (!std::isspace(static_cast<unsigned char>(c))) seed += c;
+        if (!isLowerHex(seed, 64)) throw std::runtime_error("service seed file is not 64 hex");
+    } else {
+        seed = Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey);
+        writeOwnerOnly(seedFile, seed + "\n");
+    }
+    ServiceAccount a;
+    a.seedHex = seed;
+    const auto seedBytes = Libsodium::HexToBinary(seed);
+    a.publicKey = Libsodium::make_key_pair(seedBytes);
+    a.boxPublicKey = Libsodium::MakePublicKeyBox(seedBytes);
+    a.address = Libsodium::make_address(a.publicKey);
+    return a;
+}
+
+void ServiceAccount::writePublicFile(const std::string& path) const {
+    nlohmann::ordered_json j;
+    j["address"] = address;
+    j["boxPublicKey"] = boxPublicKey;
+    writeOwnerOnly(path, j.dump() + "\n");
+}
+
+QuorvelTransaction ServiceAccount::makeNote(const std::string& text, const std::string& to,
+                                            const std::string& toBoxPublicKey,
+                                            int64_t nowMs) const {
+    const auto nonce = Libsodium::make_Nonce();
+    const auto box =
+        Libsodium::make_Box(percentEncode(text), nonce, Libsodium::HexToBinary(seedHex),
+                            Libsodium::HexToBinary(toBoxPublicKey));
+    SendTransactionChunk chunk;
+    chunk.version = "0.0.9";
+    chunk.from = address;
+    chunk.to = to;
+    chunk.transactional_data = Libsodium::ByteToHex(box);
+    chunk.nonce = Libsodium::ByteToHex(nonce);
+    chunk.timestamp = nowMs * 1000;
+    chunk.box_public_key = boxPublicKey;
+    const std::string thash = Libsodium::SHA256Hash(chunkText(chunk));
+    return QuorvelTransaction(chunk, thash, publicKey,
+                              Libsodium::make_signature(thash, seedHex, publicKey));
+}
+
+std::string percentEncode(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool alnum =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        if (alnum || c == '!' || c == '(' || c == ')' || c == '*' || c == '-' || c == '.' ||
+            c == '_') {
+            out += static_cast<char>(c);
+        } else if (c == ' ') {
+            out += '+';
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace qv::devserver

@@ -1,0 +1,268 @@
+#include "devserver/Store.h"
+
+namespace qv::devserver {
+
+namespace {
+
+const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS messages (
+    thash TEXT PRIMARY KEY,
+    sender TEXT NOT NULL,
+    recipient TEXT NOT NULL,
+    envelope TEXT NOT NULL,
+    nonce TEXT NOT NULL,
+    box_public_key TEXT NOT NULL,
+    transactional_data TEXT NOT NULL,
+    timestamp INTEGER NOT NULL,
+    received_ms INTEGER NOT NULL
+);
+CREATE INDEX IF NOT EXISTS messages_by_recipient ON messages(recipient, sender);
+CREATE TABLE IF NOT EXISTS failed (
+    sender TEXT NOT NULL,
+    recipient TEXT NOT NULL,
+    thash TEXT NOT NULL,
+    envelope TEXT NOT NULL,
+    PRIMARY KEY (sender, thash)
+);
+CREATE TABLE IF NOT EXISTS spam (
+    reporter TEXT NOT NULL,
+    target TEXT NOT NULL,
+    PRIMARY KEY (reporter, target)
+);
+CREATE TABLE IF NOT EXISTS seen (
+    thash TEXT PRIMARY KEY,
+    seen_ms INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS devices (
+    address TEXT PRIMARY KEY,
+    token TEXT NOT NULL DEFAULT '',
+    subscribed INTEGER
+);
+CREATE TABLE IF NOT EXISTS welcomed (
+    address TEXT PRIMARY KEY
+);
+)sql";
+
+StoredMessage readMessage(const Statement& s) {
+    StoredMessage m;
+    m.data.thash = s.text(0);
+    m.sender = s.text(1);
+    m.recipient = s.text(2);
+    m.envelope = s.text(3);
+    m.data.nonce = s.text(4);
+    m.data.box_public_key = s.text(5);
+    m.data.transactional_data = s.text(6);
+    m.data.timestamp = s.integer(7);
+    m.receivedMs = s.integer(8);
+    return m;
+}
+
+const char* kMessageColumns =
+    "thash, sender, recipient, envelope, nonce, box_public_key, transactional_data, timestamp, "
+    "received_ms";
+
+}  // namespace
+
+Store::Store(const std::string& dbPath) : db_(dbPath) {
+    db_.exec(kSchema);
+}
+
+bool Store::addMessage(const StoredMessage& m) {
+    auto s = db_.prepare(
+        "INSERT OR IGNORE INTO messages (thash, sender, recipient, envelope, nonce, "
+        "box_public_key, transactional_data, timestamp, received_ms) "
+        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+    s.bind(1, m.data.thash).bind(2, m.sender).bind(3, m.recipient).bind(4, m.envelope);
+    s.bind(5, m.data.nonce).bind(6, m.data.box_public_key).bind(7, m.data.transactional_data);
+    s.bind(8, m.data.timestamp).bind(9, m.receivedMs);
+    s.run();
+    return db_.changes() == 1;
+}
+
+std::vector<std::pair<std::string, MessageCount>> Store::countsFor(const std::string& recipient) {
+    auto s = db_.prepare(
+        "SELECT sender, COUNT(*), MAX(timestamp) FROM messages WHERE recipient = ?1 "
+        "GROUP BY sender ORDER BY MAX(timestamp) DESC, sender");
+    s.bind(1, recipient);
+    std::vector<std::pair<std::string, MessageCount>> out;
+    while (s.step()) {
+        MessageCount c;
+        c.count = static_cast<int32_t>(s.integer(1));
+        c.last_timestamp = s.integer(2);
+        out.emplace_back(s.text(0), c);
+    }
+    return out;
+}
+
+std::vector<MessageData> Store::messagesFrom(const std::string& recipient,
+                                             const std::string& sender) {
+    auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
+                          " FROM messages WHERE recipient = ?1 AND sender = ?2 "
+                          "ORDER BY timestamp, rowid")
+                             .c_str());
+    s.bind(1, recipient).bind(2, sender);
+    std::vector<MessageData> out;
+    while (s.step()) out.push_back(readMessage(s).data);
+    return out;
+}
+
+std::optional<MessageData> Store::messageByThash(const std::string& recipient,
+                                                 const std::string& sender,
+                                                 const std::string& thash) {
+    auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
+                          " FROM messages WHERE recipient = ?1 AND sender = ?2 AND thash = ?3")
+                             .c_str());
+    s.bind(1, recipient).bind(2, sender).bind(3, thash);
+    if (!s.step()) return std::nullopt;
+    return readMessage(s).data;
+}
+
+bool Store::deleteMessage(const std::string& recipient, const std::string& sender,
+                          const std::string& thash) {
+    auto s =
+        db_.prepare("DELETE FROM messages WHERE recipient = ?1 AND sender = ?2 AND thash = ?3");
+    s.bind(1, recipient).bind(2, sender).bind(3, thash);
+    s.run();
+    return db_.changes() == 1;
+}
+
+std::vector<StoredMessage> Store::receivedBefore(int64_t ms) {
+    auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
+                          " FROM messages WHERE received_ms < ?1 ORDER BY rowid")
+                             .c_str());
+    s.bind(1, ms);
+    std::vector<StoredMessage> out;
+    while (s.step()) out.push_back(readMessage(s));
+    return out;
+}
+
+std::vector<StoredMessage> Store::waiting(const std::string& sender, const std::string& recipient) {
+    auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
+                          " FROM messages WHERE sender = ?1 AND recipient = ?2 ORDER BY rowid")
+                             .c_str());
+    s.bind(1, sender).bind(2, recipient);
+    std::vector<StoredMessage> out;
+    while (s.step()) out.push_back(readMessage(s));
+    return out;
+}
+
+void Store::moveToFailed(const StoredMessage& m) {
+    Database::Transaction t(db_);
+    auto del = db_.prepare("DELETE FROM messages WHERE thash = ?1");
+    del.bind(1, m.data.thash);
+    del.run();
+    addFailed(m.sender, {m.recipient, m.data.thash, m.envelope});
+    t.commit();
+}
+
+void Store::addFailed(const std::string& sender, const FailedEntry& e) {
+    auto s = db_.prepare(
+        "INSERT OR REPLACE INTO failed (sender, recipient, thash, envelope) VALUES (?1, ?2, ?3, "
+        "?4)");
+    s.bind(1, sender).bind(2, e.recipient).bind(3, e.thash).bind(4, e.envelope);
+    s.run();
+}
+
+std::vector<FailedEntry> Store::failedOf(const std::string& sender) {
+    auto s = db_.prepare(
+        "SELECT recipient, thash, envelope FROM failed WHERE sender = ?1 ORDER BY rowid");
+    s.bind(1, sender);
+    std::vector<FailedEntry> out;
+    while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2)});
+    return out;
+}
+
+bool Store::deleteFailed(const std::string& sender, const std::string& recipient,
+                         const std::string& thash) {
+    auto s = db_.prepare("DELETE FROM failed WHERE sender = ?1 AND recipient = ?2 AND thash = ?3");
+    s.bind(1, sender).bind(2, recipient).bind(3, thash);
+    s.run();
+    return db_.changes() == 1;
+}
+
+bool Store::addSpam(const std::string& reporter, const std::string& target) {
+    auto s = db_.prepare("INSERT OR IGNORE INTO spam (reporter, target) VALUES (?1, ?2)");
+    s.bind(1, reporter).bind(2, target);
+    s.run();
+    return db_.changes() == 1;
+}
+
+bool Store::removeSpam(const std::string& reporter, const std::string& target) {
+    auto s = db_.prepare("DELETE FROM spam WHERE reporter = ?1 AND target = ?2");
+    s.bind(1, reporter).bind(2, target);
+    s.run();
+    return db_.changes() == 1;
+}
+
+bool Store::isSpam(const std::string& reporter, const std::string& target) {
+    auto s = db_.prepare("SELECT 1 FROM spam WHERE reporter = ?1 AND target = ?2");
+    s.bind(1, reporter).bind(2, target);
+    return s.step();
+}
+
+std::vector<std::string> Store::spamList(const std::string& reporter) {
+    auto s = db_.prepare("SELECT target FROM spam WHERE reporter = ?1 ORDER BY rowid");
+    s.bind(1, reporter);
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.text(0));
+    return out;
+}
+
+bool Store::markSeen(const std::string& thash, int64_t nowMs) {
+    auto s = db_.prepare("INSERT OR IGNORE INTO seen (thash, seen_ms) VALUES (?1, ?2)");
+    s.bind(1, thash).bind(2, nowMs);
+    s.run();
+    return db_.changes() == 1;
+}
+
+void Store::forgetSeenBefore(int64_t ms) {
+    auto s = db_.prepare("DELETE FROM seen WHERE seen_ms < ?1");
+    s.bind(1, ms);
+    s.run();
+}
+
+void Store::setToken(const std::string& address, const std::string& token) {
+    auto s = db_.prepare(
+        "INSERT INTO devices (address, token) VALUES (?1, ?2) "
+        "ON CONFLICT(address) DO UPDATE SET token = excluded.token");
+    s.bind(1, address).bind(2, token);
+    s.run();
+}
+
+bool Store::clearToken(const std::string& address, const std::string& token) {
+    auto s = db_.prepare("UPDATE devices SET token = '' WHERE address = ?1 AND token = ?2");
+    s.bind(1, address).bind(2, token);
+    s.run();
+    return db_.changes() == 1;
+}
+
+std::string Store::token(const std::string& address) {
+    auto s = db_.prepare("SELECT token FROM devices WHERE address = ?1");
+    s.bind(1, address);
+    return s.step() ? s.text(0) : std::string();
+}
+
+void Store::setSubscribed(const std::string& address, bool on) {
+    auto s = db_.prepare(
+        "INSERT INTO devices (address, subscribed) VALUES (?1, ?2) "
+        "ON CONFLICT(address) DO UPDATE SET subscribed = excluded.subscribed");
+    s.bind(1, address).bind(2, int64_t{on ? 1 : 0});
+    s.run();
+}
+
+std::optional<bool> Store::subscribed(const std::string& address) {
+    auto s =
+        db_.prepare("SELECT subscribed FROM devices WHERE address = ?1 AND subscribed IS NOT NULL");
+    s.bind(1, address);
+    if (!s.step()) return std::nullopt;
+    return s.integer(0) != 0;
+}
+
+bool Store::markWelcomed(const std::string& address) {
+    auto s = db_.prepare("INSERT OR IGNORE INTO welcomed (address) VALUES (?1)");
+    s.bind(1, address);
+    s.run();
+    return db_.changes() == 1;
+}
+
+}  // namespace qv::devserver
