@@ -1,0 +1,53 @@
+#include "contacts/edit/AddUnkownFriend.h"
+
+#include <nlohmann/json.hpp>
+
+#include "contacts/tags/ColorDefinition.h"
+#include "contacts/ui/FindNamed.h"
+#include "identity/prefs/PrefKeys.h"
+
+namespace qv {
+
+void AddUnkownFriend::AddFriend() {
+    View* root = app_.scenes().root();
+    View* popup = root ? root->find(kAddPopupPath) : nullptr;
+    if (!popup) {
+        app_.log().write("Add friend pop-up missing");
+        return;
+    }
+    popup->setActive(true);
+    if (View* addFriend = findNamed(*popup, "Add Friend")) {
+        if (View* p = addFriend->child("MyInfoPanel")) p->setActive(false);
+        if (View* p = addFriend->child("AddFriendPanel")) p->setActive(true);
+        if (View* code = findNamed(*addFriend, "FriendCodeInput")) {
+            code->setInputText(app_.prefs().GetString(prefkeys::OppAddress) + "+" +
+                               app_.prefs().GetString(prefkeys::OppBoxPublicKey));
+        }
+    }
+}
+
+static std::string messageCountText(AppProcess& app) {
+    auto j = nlohmann::json::parse(app.prefs().GetString(prefkeys::OppMessageInfoList), nullptr,
+                                   /*allow_exceptions=*/false);
+    if (j.is_object()) {
+        auto it = j.find("count");
+        if (it != j.end() && it->is_number_integer()) return std::to_string(it->get<int64_t>());
+    }
+    return "0";
+}
+
+void AddUnkownFriend::applyAddedSender(AppProcess& app, View& seeMsg, const FriendInfo& added) {
+    app.prefs().SetString(prefkeys::OppNickName, added.NickName);
+    app.prefs().SetString(prefkeys::FriendNickName, added.NickName);
+    app.prefs().SetString(prefkeys::OppAddress, added.Address);
+    app.prefs().SetString(prefkeys::FriendTag, added.Tag);
+    if (View* b = findNamed(seeMsg, "AddUnkownFriend")) b->setActive(false);
+    Color c = added.Tag == "TagBtn0" ? ColorDefinition::defaultButtonColor()
+                                     : ColorDefinition::colorOf(app, added.Tag);
+    if (View* b = findNamed(seeMsg, "RePlyBtn")) b->color = c;
+    if (View* b = findNamed(seeMsg, "ConfirmBtn")) b->color = c;
+    if (View* t = findNamed(seeMsg, "NameText"))
+        t->text = added.NickName + " (" + messageCountText(app) + ")";
+}
+
+}  // namespace qv

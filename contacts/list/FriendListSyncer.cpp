@@ -1,0 +1,45 @@
+#include "contacts/list/FriendListSyncer.h"
+
+#include "contacts/ui/FindNamed.h"
+#include "identity/prefs/PrefKeys.h"
+
+namespace qv {
+
+static std::string textOf(const View& row, const char* name) {
+    View* v = row.child(name);
+    return v ? v->text : std::string();
+}
+
+void FriendListSyncer::UpdateFriendData() {
+    View& r = row();
+    auto& prefs = app_->prefs();
+    prefs.SetString(prefkeys::FriendBoxPublicKey, textOf(r, "BoxPublicKey"));
+    prefs.SetString(prefkeys::FriendAddress, textOf(r, "Address"));
+    prefs.SetString(prefkeys::FriendNickName, textOf(r, "NickName"));
+    prefs.SetString(prefkeys::FriendTag, textOf(r, "Tag"));
+}
+
+void FriendListSyncer::ShowSendMsgPopUp() {
+    View* contact = ancestor(row(), 5);
+    View* write = contact ? contact->child("Write Message") : nullptr;
+    if (!write) {
+        app_->log().write("Write Message view missing");
+        return;
+    }
+    if (View* to = findNamed(*write, "Write Message To"))
+        to->text = app_->prefs().GetString(prefkeys::FriendNickName);
+    write->setActive(true);
+}
+
+void FriendListSyncer::ShowContactSelected() {
+    View* panel = ancestor(row(), 4);
+    View* selected = panel ? panel->child("ContactSelected") : nullptr;
+    if (!selected) return;
+    if (View* name = findNamed(*selected, "FriendNickName"))
+        name->text = app_->prefs().GetString(prefkeys::FriendNickName);
+    View* tagImg = row().child("TagImg");
+    if (View* label = findNamed(*selected, "LabelImg"); label && tagImg) label->color = tagImg->color;
+    selected->setActive(true);
+}
+
+}  // namespace qv

@@ -1,0 +1,29 @@
+#pragma once
+// The text form of the friend table: one compact JSON object, address ->
+// {"PublicKey","NickName","Tag","Address"}, UTF-8 as is. The same text is the
+// plaintext of an exported list.
+#include <stdexcept>
+#include <string>
+
+#include "contacts/store/FriendInfo.h"
+
+namespace qv {
+
+// Text that is not a friend table (not JSON, not an object of records, a member
+// that is not a string).
+struct FriendFileError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string serializeFriendList(const FriendMap& friends);
+
+// Lenient reader of the own file: members of a record in any order, missing
+// members stay "". Throws FriendFileError.
+FriendMap parseFriendList(const std::string& text);
+
+// Strict reader for text that comes from elsewhere (an import): as above, and
+// every key is a 48-character address equal to its record's Address and every
+// PublicKey is 64 hex characters. Throws FriendFileError saying what is wrong.
+FriendMap parseImportedFriendList(const std::string& text);
+
+}  // namespace qv

@@ -1,0 +1,182 @@
+#include "contacts/store/SaveFriendData.h"
+
+#include "contacts/edit/AddFriendPanel.h"
+#include "contacts/edit/AddUnkownFriend.h"
+#include "contacts/store/FriendFile.h"
+#include "contacts/store/FriendOrdering.h"
+#include "identity/prefs/PrefKeys.h"
+
+namespace qv {
+
+namespace {
+constexpr const char* kDamagedNotice =
+    "Your friend list could not be read. It was kept aside and a new list was started.";
+}
+
+const FriendInfo* SaveFriendData::findFriend(AppProcess& app, const std::string& address) {
+    auto& list = state(app).FriendList;
+    auto it = list.find(address);
+    return it == list.end() ? nullptr : &it->second;
+}
+
+std::string SaveFriendData::displayName(AppProcess& app, const std::string& address) {
+    const FriendInfo* f = findFriend(app, address);
+    return f ? f->NickName : kUnknownName;
+}
+
+std::string SaveFriendData::friendFilePath(const AppProcess& app) {
+    return app.dataPath(FRIEND_FILE_NAME);
+}
+
+std::optional<FriendInfo> SaveFriendData::builtinContact(AppProcess& app) {
+    const auto& address = app.config.builtinContactAddress;
+    const auto& key = app.config.builtinContactBoxPublicKey;
+    if (address.empty() || key.empty()) {
+        auto& s = state(app);
+        if (!s.builtinMissingLogged) {
+            app.log().write("Built-in contact not configured; no built-in contact shown");
+            s.builtinMissingLogged = true;
+        }
+        return std::nullopt;
+    }
+    return FriendInfo{key, kBuiltinNickName, kBuiltinTag, address};
+}
+
+bool SaveFriendData::isBuiltinAddress(AppProcess& app, const std::string& address) {
+    return !app.config.builtinContactAddress.empty() &&
+           address == app.config.builtinContactAddress;
+}
+
+static FriendMap builtinOnly(AppProcess& app) {
+    FriendMap m;
+    if (auto b = SaveFriendData::builtinContact(app)) m[b->Address] = *b;
+    return m;
+}
+
+std::optional<FriendMap> SaveFriendData::GetFriendList(AppProcess& app) {
+    const std::string path = friendFilePath(app);
+    if (!files::exists(path)) return std::nullopt;
+    std::string text = files::readText(path);
+    try {
+        return parseFriendList(text);
+    } catch (const FriendFileError& e) {
+        // Never delete what the user may still want back: keep it beside the
+        // new file and start over with the built-in contact.
+        std::string aside = path + ".damaged-" + std::to_string(app.clock().unixMs());
+        app.log().write(std::string("Friend file unreadable (") + e.what() + "); kept as " +
+                        aside);
+        files::rename(path, aside);
+        auto& s = state(app);
+        s.FriendList = builtinOnly(app);
+        s.pendingNotice = kDamagedNotice;
+        WriteFriendList(app);
+        return s.FriendList;
+    }
+}
+
+void SaveFriendData::WriteFriendList(AppProcess& app) {
+    files::writeText(friendFilePath(app), serializeFriendList(state(app).FriendList),
+                     /*ownerOnly=*/true);
+}
+
+bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
+    auto& s = state(app);
+    auto fromFile = GetFriendList(app);
+    if (!fromFile) {
+        s.FriendList = builtinOnly(app);
+        WriteFriendList(app);
+        return false;
+    }
+    FriendMap ordered = ArrangingList(*fromFile);
+    if (auto b = builtinContact(app)) {
+        ordered.erase(b->Address);
+        ordered[b->Address] = *b;
+    }
+    s.FriendList = std::move(ordered);
+    WriteFriendList(app);
+    return true;
+}
+
+void SaveFriendData::rebuildContactList(AppProcess& app) {
+    auto& s = state(app);
+    if (s.contactListRebuilder)
+        s.contactListRebuilder();
+    else
+        rebuildFriendFile(app);
+}
+
+void SaveFriendData::SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo) {
+    state(app).FriendList[NewFriendInfo.Address] = NewFriendInfo;
+    WriteFriendList(app);
+}
+
+void SaveFriendData::ChangeNickname(AppProcess& app, const std::string& address,
+                                    const std::string& newNickname) {
+    auto& list = state(app).FriendList;
+    auto it = list.find(address);
+    if (it == list.end()) return;
+    it->second.NickName = newNickname;
+    it->second.Tag = app.prefs().GetString(prefkeys::NewFriendTag);
+    WriteFriendList(app);
+}
+
+void SaveFriendData::RemoveFriendEntry(AppProcess& app, const std::string& address) {
+    state(app).FriendList.erase(address);
+    WriteFriendList(app);
+}
+
+void SaveFriendData::ImportedFrinedListJsonToDictionary(AppProcess& app,
+                                                        const std::string& imported_friend_list) {
+    state(app).ImportedFriendList = parseImportedFriendList(imported_friend_list);
+}
+
+AddOutcome SaveFriendData::CreateNewFriend() {
+    auto& s = state(app_);
+    s.hasNickName = false;
+    s.hasPubKey = false;
+    s.isCorrectCode = true;
+    std::string code = FriendCodeInput ? FriendCodeInput->text : std::string();
+    std::string nickname = NickNameInput ? NickNameInput->text : std::string();
+    try {
+        if (auto fromFile = GetFriendList(app_)) {
+            s.FriendList = std::move(*fromFile);
+        } else {
+            s.FriendList = builtinOnly(app_);
+        }
+        AddDecision d = decideNewFriend(s.FriendList, code, nickname,
+                                        app_.prefs().GetString(prefkeys::NewFriendTag));
+        s.hasNickName = d.checks.hasNickName;
+        s.hasPubKey = d.checks.hasPubKey;
+        s.isCorrectCode = d.checks.isCorrectCode;
+        if (d.outcome != AddOutcome::Store) {
+            if (Panel) {
+                switch (d.outcome) {
+                    case AddOutcome::NicknameEmpty: Panel->ErrorMsgWithEmptyNickName(); break;
+                    case AddOutcome::NameTaken: Panel->ErrorMsgWithSameNickName(); break;
+                    case AddOutcome::WrongCodeSize: Panel->ErrorMsgWithWrongCode(); break;
+                    default: Panel->ErrorMsgWithSameKey(); break;
+                }
+            }
+            return d.outcome;
+        }
+        SaveNewFriendData(app_, d.candidate);
+        rebuildContactList(app_);
+        if (FriendCodeInput) FriendCodeInput->text.clear();
+        if (NickNameInput) NickNameInput->text.clear();
+        if (s.inboxRebuilder) s.inboxRebuilder();
+        if (Panel) {
+            if (View* seeMsg = Panel->readingScreen(); seeMsg && seeMsg->activeInHierarchy())
+                AddUnkownFriend::applyAddedSender(app_, *seeMsg, d.candidate);
+            Panel->hideError();
+        }
+        if (SuccessView) SuccessView->setActive(true);
+        app_.log().write("Friend added");
+        return AddOutcome::Store;
+    } catch (const StorageError& e) {
+        app_.log().write(std::string("Friend list not saved: ") + e.what());
+        if (Panel) Panel->showError(addOutcomeMessage(AddOutcome::SaveFailed));
+        return AddOutcome::SaveFailed;
+    }
+}
+
+}  // namespace qv

@@ -1,0 +1,109 @@
+#pragma once
+// The friend store: the process-wide friend table, its file "/FriendJson.json"
+// and the add operation of the add panel.
+//
+// For other subsystems (inbox, reading screen, wallet):
+//   SaveFriendData::friends(app)            the table (address -> FriendInfo), list order
+//   SaveFriendData::findFriend(app, addr)   one record or nullptr
+//   SaveFriendData::displayName(app, addr)  NickName, or "Unknown" for a non-friend
+//   SaveFriendData::state(app).originalMessageChunkListForNewFriend
+//                                           the inbox keeps the last count map here
+//   SaveFriendData::state(app).inboxRebuilder
+//                                           the inbox sets it; called after a friend is added
+//   AddUnkownFriend (contacts/edit/AddUnkownFriend.h)
+//                                           the reading screen's "add this sender" button
+// Everything runs on the main thread.
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "contacts/store/FriendInfo.h"
+#include "contacts/store/FriendValidation.h"
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+
+namespace qv {
+
+class AddFriendPanel;
+
+// What the original kept in static fields of SaveFriendData; one per process.
+struct SaveFriendDataState {
+    FriendMap FriendList;          // the current friend table
+    FriendMap ImportedFriendList;  // staging map of the export; empty between uses
+    // The last inbox count map, as received (address -> MessageCount JSON).
+    std::optional<nlohmann::ordered_json> originalMessageChunkListForNewFriend;
+    // Results of the last add attempt.
+    bool hasNickName = false;
+    bool hasPubKey = false;
+    bool isCorrectCode = true;
+
+    // Set by the live contact page (ReadFriendListJson::SetContactList); without
+    // one a rebuild applies the file rules only.
+    std::function<void()> contactListRebuilder;
+    // Set by the inbox: clears it and refills it from the count map above.
+    std::function<void()> inboxRebuilder;
+    // A notice for the user that the contact page shows once (damaged file).
+    std::string pendingNotice;
+    bool builtinMissingLogged = false;
+};
+
+class SaveFriendData : public Component {
+public:
+    static constexpr const char* FRIEND_FILE_NAME = "/FriendJson.json";
+    static constexpr const char* kUnknownName = "Unknown";
+
+    explicit SaveFriendData(AppProcess& app) : app_(app) {}
+
+    // Views of the add panel, set by the scene.
+    View* FriendCodeInput = nullptr;
+    View* NickNameInput = nullptr;
+    View* SuccessView = nullptr;  // shown after a friend was stored
+    AddFriendPanel* Panel = nullptr;
+
+    // The add button: validates the inputs and, if valid, stores the friend.
+    // Returns the outcome (Store when the friend was added).
+    AddOutcome CreateNewFriend();
+
+    // --- the store, usable from anywhere in the process ---
+    static SaveFriendDataState& state(AppProcess& app) { return app.state<SaveFriendDataState>(); }
+    static const FriendMap& friends(AppProcess& app) { return state(app).FriendList; }
+    static const FriendInfo* findFriend(AppProcess& app, const std::string& address);
+    static std::string displayName(AppProcess& app, const std::string& address);
+    static std::string friendFilePath(const AppProcess& app);
+
+    // The built-in contact from the deployment settings; nullopt (and one log
+    // line) when its address or key is not configured.
+    static std::optional<FriendInfo> builtinContact(AppProcess& app);
+    static bool isBuiltinAddress(AppProcess& app, const std::string& address);
+
+    // Reads and parses the file; nullopt when there is none. A file that cannot
+    // be parsed is set aside (renamed with a timestamp), the table restarts
+    // with the built-in contact only, and the user gets a notice.
+    static std::optional<FriendMap> GetFriendList(AppProcess& app);
+    // Writes the whole table (compact, owner-only, atomic). Throws StorageError.
+    static void WriteFriendList(AppProcess& app);
+    // The file rules of every rebuild: no file -> built-in contact only; else
+    // order by nickname, restore the built-in contact, rewrite. Returns whether
+    // the file existed before.
+    static bool rebuildFriendFile(AppProcess& app);
+    // Rebuilds the contact lists when the contact page is live, else the file.
+    static void rebuildContactList(AppProcess& app);
+
+    static void SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo);
+    // New nickname, and the tag chosen in the picker ("NewFriendTag").
+    static void ChangeNickname(AppProcess& app, const std::string& address,
+                               const std::string& newNickname);
+    static void RemoveFriendEntry(AppProcess& app, const std::string& address);
+    // Throws FriendFileError for text that is not a friend table.
+    static void ImportedFrinedListJsonToDictionary(AppProcess& app,
+                                                   const std::string& imported_friend_list);
+    // Sign-out: the in-memory table becomes empty (the file is removed by the caller).
+    static void resetFriendList(AppProcess& app) { state(app).FriendList = FriendMap(); }
+
+private:
+    AppProcess& app_;
+};
+
+}  // namespace qv

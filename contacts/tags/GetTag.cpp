@@ -1,0 +1,52 @@
+#include "contacts/tags/GetTag.h"
+
+#include "contacts/tags/ColorDefinition.h"
+#include "identity/prefs/PrefKeys.h"
+
+namespace qv {
+
+int32_t wrapTagIndex(int32_t counter, int32_t step) {
+    int64_t v = (static_cast<int64_t>(counter) + step) % 5;
+    return static_cast<int32_t>(v < 0 ? v + 5 : v);
+}
+
+static bool insideNamed(const View& v, const char* name) {
+    for (const View* p = &v; p; p = p->parent())
+        if (p->name == name) return true;
+    return false;
+}
+
+void GetTag::onEnable() {
+    if (insideNamed(view(), "ContactSelected")) {
+        std::string tag = app_->prefs().GetString(prefkeys::FriendTag);
+        app_->state<GetTagState>().LabelIndexCounter = tagNumber(tag);
+        TagBtn = tag;
+        if (LabelExample) LabelExample->color = ColorDefinition::colorOf(*app_, tag);
+        app_->prefs().SetString(prefkeys::NewFriendTag, tag);
+    } else if (insideNamed(view(), "AddFriendPanel")) {
+        startAt("TagBtn0");
+    }
+}
+
+void GetTag::startAt(const std::string& tag) {
+    app_->state<GetTagState>().LabelIndexCounter = tagNumber(tag);
+    show(tagNumber(tag));
+}
+
+void GetTag::step(int32_t delta) {
+    auto& counter = app_->state<GetTagState>().LabelIndexCounter;
+    counter = wrapTagIndex(counter, delta);
+    show(counter);
+}
+
+void GetTag::show(int32_t number) {
+    TagBtn = tagName(number);
+    if (LabelExample) LabelExample->color = ColorDefinition::colorOf(*app_, TagBtn);
+    app_->prefs().SetString(prefkeys::NewFriendTag, TagBtn);
+}
+
+void GetTag::SaveNewFriendTag() {
+    app_->prefs().SetString(prefkeys::FriendTag, app_->prefs().GetString(prefkeys::NewFriendTag));
+}
+
+}  // namespace qv
