@@ -1,6 +1,7 @@
 #include "platform/engine/View.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace qv {
@@ -266,6 +267,7 @@ void View::runUpdate(float dt) {
         c->update(dt);
         if (destroyed_) return;
     }
+    if (gliding_) advanceGlide(dt);
     if (animator_ && activeInHierarchy()) animator_->advance(dt);
     for (size_t i = 0; i < children_.size(); ++i) {
         View* ch = children_[i].get();
@@ -332,6 +334,38 @@ void View::setScroll(Vec2 pos) {
     normalizedPosition = pos;
     auto handlers = onScroll;
     for (auto& h : handlers) h(pos);
+}
+
+void View::scrollTo(Vec2 target) {
+    glideTarget_ = {std::clamp(target.x, 0.f, 1.f), std::clamp(target.y, 0.f, 1.f)};
+    if (glideTarget_ == normalizedPosition) return;
+    gliding_ = true;
+    // Any non-zero value: the first frame of the glide sets the real one.
+    velocity = {glideTarget_.x - normalizedPosition.x, glideTarget_.y - normalizedPosition.y};
+}
+
+// Each frame covers half of the remaining way, so the steps shrink through every
+// size down to the last one, as a released list slows to a halt.
+void View::advanceGlide(float dt) {
+    if (velocity == Vec2{}) {  // stopped by whoever watches the scroll area
+        gliding_ = false;
+        return;
+    }
+    Vec2 rest{glideTarget_.x - normalizedPosition.x, glideTarget_.y - normalizedPosition.y};
+    Vec2 next;
+    if (std::abs(rest.x) < 1e-6f && std::abs(rest.y) < 1e-6f) {
+        next = glideTarget_;
+        velocity = {};
+        gliding_ = false;
+    } else {
+        next = {normalizedPosition.x + rest.x / 2, normalizedPosition.y + rest.y / 2};
+        float t = dt > 0 ? dt : 1.f / 60;
+        velocity = {(next.x - normalizedPosition.x) / t, (next.y - normalizedPosition.y) / t};
+    }
+    if (!(next == normalizedPosition)) contentMoved = true;
+    normalizedPosition = next;
+    auto handlers = onScroll;
+    for (auto& h : handlers) h(next);
 }
 
 Animator& View::addAnimator(float clipSeconds) {

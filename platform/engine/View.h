@@ -49,7 +49,7 @@ struct ViewMap {
 };
 
 class View {
-public:
+  public:
     explicit View(std::string name = {});
     ~View();
     View(const View&) = delete;
@@ -111,7 +111,7 @@ public:
     std::vector<std::function<void(const std::string&)>> onValueChanged;
     std::vector<std::function<void(const std::string&)>> onEndEdit;
     void setInputText(const std::string& value);  // as a user typing: fires onValueChanged
-    void endEdit();                                // fires onEndEdit
+    void endEdit();                               // fires onEndEdit
     // Toggle
     bool isOn = false;
     std::vector<std::function<void(bool)>> onToggle;
@@ -119,11 +119,15 @@ public:
     // Scroll area
     Vec2 normalizedPosition{0, 1};  // (0,1) = top left
     Vec2 velocity;
-    bool contentMoved = false;      // "content has been moved since last marked"
+    bool contentMoved = false;  // "content has been moved since last marked"
     bool horizontalScroll = false;
     bool verticalScroll = true;
     std::vector<std::function<void(Vec2)>> onScroll;
     void setScroll(Vec2 position);  // as a user dragging: fires onScroll
+    // A fling: the content glides towards target over the next frames, slowing
+    // down, firing onScroll each frame; setting velocity to zero stops it.
+    void scrollTo(Vec2 target);
+    bool gliding() const { return gliding_; }
 
     // --- animation ---
     Animator* animator() const { return animator_.get(); }
@@ -163,7 +167,7 @@ public:
     void broadcastQuit();
     void teardown();  // onDisable + onDestroy for the whole subtree (scene unload)
 
-private:
+  private:
     void attach(std::unique_ptr<Component> component);
     void propagateActive(bool nowActive);
     void enableComponents();
@@ -175,6 +179,10 @@ private:
     std::vector<std::unique_ptr<View>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     std::unique_ptr<Animator> animator_;
+    void advanceGlide(float dt);
+
+    Vec2 glideTarget_;
+    bool gliding_ = false;
     bool activeSelf_ = true;
     bool live_ = false;
     bool destroyed_ = false;
