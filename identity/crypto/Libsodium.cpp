@@ -3,7 +3,6 @@
 #include <sodium.h>
 
 #include <algorithm>
-#include <cctype>
 #include <mutex>
 
 #include "identity/crypto/PasswordKey.h"
@@ -241,15 +240,17 @@ Bytes Libsodium::HexToBinary(std::string_view hex) {
 }
 
 std::string Libsodium::make_address(std::string_view public_key) {
-    if (public_key.size() != 64 || !std::all_of(public_key.begin(), public_key.end(), [](char c) {
-            return std::isxdigit(static_cast<unsigned char>(c));
-        }))
-        throw CryptoFormatError("public key must be 64 hex characters");
-    std::string key(public_key);
-    std::transform(key.begin(), key.end(), key.begin(), [](char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    });
-    std::string body = "0x1k" + RIPEMD160Hash(SHA256Hash("0x00" + key));
+    // The address hashes the key's text, so the text is normalised to lower case.
+    if (public_key.size() != 64) throw CryptoFormatError("public key must be 64 hex characters");
+    std::string text = "0x00";
+    text.reserve(68);
+    for (char c : public_key) {
+        if (c >= 'A' && c <= 'F') c = static_cast<char>(c - 'A' + 'a');
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            throw CryptoFormatError("public key must be 64 hex characters");
+        text += c;
+    }
+    std::string body = "0x1k" + RIPEMD160Hash(SHA256Hash(text));
     return body + SHA256Hash(SHA256Hash(body)).substr(0, 4);
 }
 
