@@ -1,0 +1,288 @@
+// The server's rules, one frame at a time, on a clock the test moves.
+#include <gtest/gtest.h>
+
+#include "devserver/MessageServer.h"
+#include "server_link/records/ServiceCallbackCode.h"
+#include "tests/devserver/TestAccounts.h"
+
+namespace qv::devserver {
+namespace {
+
+using json = nlohmann::ordered_json;
+using qv::testing::Account;
+using qv::testing::frameText;
+namespace code = ServiceCallbackCode;
+
+struct ServerFixture : ::testing::Test {
+    qv::testing::TempDir dir;
+    int64_t now = 1767225600000;
+    std::unique_ptr<Store> store;
+    std::unique_ptr<MessageServer> server;
+    Account a = Account::make(), b = Account::make(), c = Account::make();
+
+    void SetUp() override { open(); }
+    void open() {
+        server.reset();
+        store = std::make_unique<Store>(dir.str() + "/devserver.db");
+        DevServerOptions o;
+        o.nowMs = [this] { return now; };
+        o.timestampWindowMs = 60000;
+        server = std::make_unique<MessageServer>(*store, o, std::nullopt);
+    }
+
+    std::vector<Delivery> send(const Account& who, const std::string& type, const json& data) {
+        return server->onText(who.address, frameText(type, data));
+    }
+    // The answer to the caller (the first Caller delivery), parsed.
+    json answer(const std::vector<Delivery>& out) {
+        for (const auto& d : out)
+            if (d.to == Delivery::To::Caller) return json::parse(d.frame);
+        return json();
+    }
+    json ask(const Account& who, const std::string& type, const json& data = json::object()) {
+        return answer(send(who, type, data));
+    }
+    static bool pushed(const std::vector<Delivery>& out, const std::string& address,
+                       const std::string& type) {
+        for (const auto& d : out)
+            if (d.to == Delivery::To::Address && d.address == address &&
+                json::parse(d.frame)["type"] == type)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(ServerFixture, EveryRefusedEnvelopeChangesNothing) {
+    struct Case {
+        const char* name;
+        std::function<json()> envelope;
+        int64_t code;
+    };
+    const auto good = [&] { return a.message(b, "hi", now); };
+    const std::vector<Case> cases = {
+        {"tampered thash",
+         [&] {
+             auto t = a.sign(good());
+             t.thash[0] = t.thash[0] == '0' ? '1' : '0';
+             return json(t);
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"tampered transaction",
+         [&] {
+             auto t = a.sign(good());
+             t.transaction.replace(t.transaction.find("\"to\":\"") + 10, 1, "f");
+             return json(t);
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"signature by another key",
+         [&] {
+             auto t = a.sign(good());
+             t.signature = Libsodium::make_signature(t.thash, c.seed, c.publicKey);
+             return json(t);
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"someone else's key and from",
+         [&] {
+             auto chunk = good();
+             chunk.from = c.address;
+             return json(c.sign(chunk));
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"from that is not the key's address",
+         [&] {
+             auto chunk = good();
+             chunk.from = c.address;
+             return json(a.sign(chunk));
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"wrong version",
+         [&] {
+             auto chunk = good();
+             chunk.version = "0.0.8";
+             return json(a.sign(chunk));
+         },
+         code::VERSION_INVALID},
+        {"stale timestamp",
+         [&] {
+             auto chunk = good();
+             chunk.timestamp = (now - 61000) * 1000;
+             return json(a.sign(chunk));
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"future timestamp",
+         [&] {
+             auto chunk = good();
+             chunk.timestamp = (now + 61000) * 1000;
+             return json(a.sign(chunk));
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"read confirmation under messaging",
+         [&] { return json(a.sign(a.read(b.address, std::string(64, 'a'), now))); },
+         code::SEND_MESSAGE_FAIL},
+        {"recipient that is no address",
+         [&] {
+             auto chunk = good();
+             chunk.to = b.address.substr(0, 47) + (b.address[47] == '0' ? "1" : "0");
+             return json(a.sign(chunk));
+         },
+         code::SEND_MESSAGE_FAIL},
+        {"not an envelope", [&] { return json("text"); }, code::SEND_MESSAGE_FAIL},
+    };
+    for (const auto& cs : cases) {
+        const auto reply = ask(a, "messaging", cs.envelope());
+        EXPECT_EQ(reply["type"], "messaging") << cs.name;
+        EXPECT_EQ(reply["code"], cs.code) << cs.name;
+        EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"], json::object()) << cs.name;
+    }
+    // The same envelope from the connection of another address.
+    EXPECT_EQ(
+        answer(server->onText(c.address, frameText("messaging", json(a.sign(good())))))["code"],
+        code::SEND_MESSAGE_FAIL);
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"], json::object());
+}
+
+TEST_F(ServerFixture, ReplayedThashIsRefused) {
+    const auto envelope = json(a.sign(a.message(b, "once", now)));
+    EXPECT_EQ(ask(a, "messaging", envelope)["code"], code::OK);
+    EXPECT_EQ(ask(a, "messaging", envelope)["code"], code::SEND_MESSAGE_FAIL);
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"][a.address]["count"], 1);
+
+    // A replayed confirmation is refused too.
+    const auto thash = envelope["thash"].get<std::string>();
+    const auto confirm = json(b.sign(b.read(a.address, thash, now)));
+    EXPECT_EQ(ask(b, "confirmMessage", confirm)["code"], code::OK);
+    EXPECT_EQ(ask(b, "confirmMessage", confirm)["code"], code::CONFIRM_MESSAGE_FAIL);
+}
+
+TEST_F(ServerFixture, CountContentConfirmRoad) {
+    const auto first = a.sign(a.message(b, "first%21", now));
+    now += 1000;
+    const auto second = a.sign(a.message(b, "second", now));
+    const auto out = send(a, "messaging", json(first));
+    EXPECT_EQ(answer(out)["code"], code::OK);
+    EXPECT_EQ(answer(out)["data"], first.thash);
+    EXPECT_TRUE(pushed(out, b.address, "syncMessageList"));
+    EXPECT_EQ(ask(a, "messaging", json(second))["code"], code::OK);
+
+    const auto counts = ask(b, "fetchAllMessageCountList")["data"];
+    EXPECT_EQ(counts.dump(),
+              json::object({{a.address, {{"last_timestamp", now * 1000}, {"count", 2}}}}).dump());
+    EXPECT_EQ(ask(a, "fetchAllMessageCountList")["data"], json::object());
+
+    const auto list = ask(b, "fetchAllMessageContentList", {{"from", a.address}})["data"];
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]["thash"], first.thash) << "oldest first";
+    EXPECT_EQ(list[1]["thash"], second.thash);
+    const auto m = list[0].get<MessageData>();
+    EXPECT_EQ(Libsodium::Decryption(m.transactional_data, m.nonce, b.seed, m.box_public_key),
+              "first%21");
+    EXPECT_EQ(list[0].dump().find("{\"nonce\":"), 0u);
+
+    // Only the recipient may confirm, and only a message it holds from that sender.
+    EXPECT_EQ(ask(a, "confirmMessage", json(a.sign(a.read(a.address, first.thash, now))))["code"],
+              code::CONFIRM_MESSAGE_FAIL);
+    EXPECT_EQ(ask(b, "confirmMessage", json(b.sign(b.read(c.address, first.thash, now))))["code"],
+              code::CONFIRM_MESSAGE_FAIL);
+    const auto confirmed =
+        send(b, "confirmMessage", json(b.sign(b.read(a.address, first.thash, now))));
+    EXPECT_EQ(answer(confirmed)["code"], code::OK);
+    EXPECT_EQ(answer(confirmed)["data"], first.thash);
+    EXPECT_TRUE(pushed(confirmed, b.address, "syncMessageList"));
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"][a.address]["count"], 1);
+    EXPECT_EQ(ask(b, "getMessageContentByThash",
+                  {{"thash", second.thash}, {"sourceAddress", a.address}})["data"]["thash"],
+              second.thash);
+    EXPECT_EQ(ask(c, "getMessageContentByThash",
+                  {{"thash", second.thash}, {"sourceAddress", a.address}})["data"],
+              json::object());
+}
+
+TEST_F(ServerFixture, SpamReportTurnsMessagesIntoSendFailures) {
+    const auto waiting = a.sign(a.message(b, "before", now));
+    ask(a, "messaging", json(waiting));
+
+    EXPECT_EQ(ask(b, "fetchSpamUserList")["data"], json::object());
+    const auto reported = send(b, "registerSpam", json(b.sign(b.spam(true, a.address, now))));
+    EXPECT_EQ(answer(reported)["code"], code::OK);
+    EXPECT_TRUE(pushed(reported, b.address, "syncSpamUserList"));
+    EXPECT_TRUE(pushed(reported, a.address, "syncSendFailedMessageList"));
+    now += 1;
+    ask(b, "registerSpam", json(b.sign(b.spam(true, c.address, now))));
+    EXPECT_EQ(ask(b, "fetchSpamUserList")["data"], a.address + "," + c.address);
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"], json::object());
+
+    const auto after = a.sign(a.message(b, "after", now));
+    const auto out = send(a, "messaging", json(after));
+    EXPECT_EQ(answer(out)["code"], code::OK);
+    EXPECT_TRUE(pushed(out, a.address, "syncSendFailedMessageList"));
+    EXPECT_FALSE(pushed(out, b.address, "syncMessageList"));
+
+    const auto map = ask(a, "fetchSendFailedMessageMap")["data"];
+    ASSERT_EQ(map.size(), 1u);
+    ASSERT_EQ(map[b.address].size(), 2u);
+    EXPECT_EQ(map[b.address][after.thash].dump(), json(after).dump()) << "the envelope as sent";
+    EXPECT_TRUE(map[b.address].contains(waiting.thash));
+
+    EXPECT_EQ(ask(a, "confirmSendFailedMessage",
+                  {{"targetAddress", b.address}, {"oldThash", after.thash}})["code"],
+              code::OK);
+    EXPECT_EQ(ask(a, "fetchSendFailedMessageMap")["data"][b.address].size(), 1u);
+
+    // Bad reports are refused with REGISTER_SPAM_FAIL.
+    EXPECT_EQ(ask(b, "registerSpam", json(b.sign(b.spam(true, b.address, now))))["code"],
+              code::REGISTER_SPAM_FAIL);
+    EXPECT_EQ(ask(b, "unregisterSpam", json(b.sign(b.spam(true, a.address, now + 2))))["code"],
+              code::REGISTER_SPAM_FAIL)
+        << "a RegisterSpam chunk under unregisterSpam";
+    EXPECT_EQ(ask(b, "unregisterSpam", json(b.sign(b.spam(false, a.address, now + 3))))["code"],
+              code::OK);
+    EXPECT_EQ(ask(b, "fetchSpamUserList")["data"], c.address);
+}
+
+TEST_F(ServerFixture, UnreadForTooLongBecomesASendFailure) {
+    const auto m = a.sign(a.message(b, "late", now));
+    ask(a, "messaging", json(m));
+    now += 7LL * 24 * 3600 * 1000 - 1;
+    EXPECT_TRUE(server->sweep().empty());
+    now += 2;
+    const auto out = server->sweep();
+    EXPECT_TRUE(pushed(out, a.address, "syncSendFailedMessageList"));
+    EXPECT_TRUE(pushed(out, b.address, "syncMessageList"));
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"], json::object());
+    EXPECT_TRUE(ask(a, "fetchSendFailedMessageMap")["data"][b.address].contains(m.thash));
+}
+
+TEST_F(ServerFixture, UnsignedRequestsAnswerTheirMeaning) {
+    EXPECT_EQ(ask(a, "serverChecking").dump(),
+              R"({"type":"serverChecking","data":false,"code":0})");
+    EXPECT_EQ(ask(a, "checkUpdate", "0.1.0")["data"], false);
+    EXPECT_EQ(ask(a, "sendTimeOffsetGap", {{"sendTimestamp", now - 1500}})["data"], 1500);
+    EXPECT_NE(ask(a, "sendTimeOffsetGap", {{"sendTimestamp", "12"}})["code"], code::OK);
+    EXPECT_EQ(ask(a, "alivePing")["code"], code::OK);
+    EXPECT_EQ(ask(a, "subscribeNoti", true)["code"], code::OK);
+    EXPECT_EQ(store->subscribed(a.address), true);
+    EXPECT_EQ(ask(a, "registerFcmToken", "tok-1")["code"], code::OK);
+    EXPECT_EQ(store->token(a.address), "tok-1");
+    EXPECT_FALSE(server->clearFcmToken(a.address, "someone-else's"));
+    EXPECT_TRUE(server->clearFcmToken(a.address, "tok-1"));
+    EXPECT_EQ(store->token(a.address), "");
+    EXPECT_EQ(ask(a, "fetchSendFailedMessageMap")["data"], json::object());
+    EXPECT_EQ(ask(a, "fetchAllMessageContentList", {{"from", b.address}})["data"], json::array());
+    EXPECT_TRUE(send(a, "heartbeatPong", json::object()).empty());
+    EXPECT_TRUE(server->onText(a.address, "abc").empty());
+}
+
+TEST_F(ServerFixture, MessagesSurviveARestart) {
+    const auto m = a.sign(a.message(b, "kept", now));
+    ask(a, "messaging", json(m));
+    ask(b, "registerSpam", json(b.sign(b.spam(true, c.address, now))));
+    open();
+    EXPECT_EQ(ask(b, "fetchAllMessageContentList", {{"from", a.address}})["data"][0]["thash"],
+              m.thash);
+    EXPECT_EQ(ask(b, "fetchSpamUserList")["data"], c.address);
+    EXPECT_EQ(ask(a, "messaging", json(m))["code"], code::SEND_MESSAGE_FAIL)
+        << "the replay guard is kept too";
+}
+
+}  // namespace
+}  // namespace qv::devserver

@@ -1,0 +1,89 @@
+#pragma once
+// Accounts with real keys, and envelopes signed the way the app signs them.
+#include <filesystem>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "identity/crypto/Libsodium.h"
+#include "server_link/records/QuorvelTransaction.h"
+
+namespace qv::testing {
+
+struct Account {
+    std::string seed, publicKey, address, boxPublicKey;
+
+    static Account make() {
+        Account a;
+        const auto pair = Libsodium::make_key_pair();
+        a.seed = Libsodium::ByteToHex(pair.privateKey);
+        a.publicKey = Libsodium::ByteToHex(pair.publicKey);
+        a.address = Libsodium::make_address(a.publicKey);
+        a.boxPublicKey = Libsodium::MakePublicKeyBox(pair.privateKey);
+        return a;
+    }
+
+    template <class Chunk>
+    QuorvelTransaction sign(const Chunk& chunk) const {
+        const auto thash = Libsodium::SHA256Hash(chunkText(chunk));
+        return QuorvelTransaction(chunk, thash, publicKey,
+                                  Libsodium::make_signature(thash, seed, publicKey));
+    }
+
+    SendTransactionChunk message(const Account& to, const std::string& text, int64_t nowMs) const {
+        const auto nonce = Libsodium::make_Nonce();
+        SendTransactionChunk c;
+        c.version = "0.0.9";
+        c.from = address;
+        c.to = to.address;
+        c.transactional_data = Libsodium::ByteToHex(Libsodium::make_Box(
+            text, nonce, Libsodium::HexToBinary(seed), Libsodium::HexToBinary(to.boxPublicKey)));
+        c.nonce = Libsodium::ByteToHex(nonce);
+        c.timestamp = nowMs * 1000;
+        c.box_public_key = boxPublicKey;
+        return c;
+    }
+    ReadTransactionChunk read(const std::string& sender, const std::string& thash,
+                              int64_t nowMs) const {
+        ReadTransactionChunk c;
+        c.version = "0.0.9";
+        c.from = address;
+        c.target_address = sender;
+        c.msg_hash = thash;
+        c.timestamp = nowMs * 1000;
+        return c;
+    }
+    SpamTransactionChunk spam(bool report, const std::string& target, int64_t nowMs) const {
+        SpamTransactionChunk c;
+        c.type = report ? "RegisterSpam" : "UnregisterSpam";
+        c.version = "0.0.9";
+        c.from = address;
+        c.target_address = target;
+        c.timestamp = nowMs * 1000;
+        return c;
+    }
+};
+
+inline std::string frameText(const std::string& type, const nlohmann::ordered_json& data) {
+    nlohmann::ordered_json f;
+    f["type"] = type;
+    f["data"] = data;
+    return f.dump();
+}
+
+// A fresh directory under the system temp dir, removed with the object.
+struct TempDir {
+    std::filesystem::path path;
+    TempDir() {
+        path = std::filesystem::temp_directory_path() /
+               ("qv-devserver-" + Libsodium::ByteToHex(Libsodium::make_Nonce()).substr(0, 16));
+        std::filesystem::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string str() const { return path.string(); }
+};
+
+}  // namespace qv::testing
