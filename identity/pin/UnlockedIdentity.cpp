@@ -1,0 +1,76 @@
+#include "identity/pin/UnlockedIdentity.h"
+
+#include <sodium.h>
+
+#include <memory>
+
+#include "identity/keystore/SignUpAndIn.h"
+#include "identity/pin/PinEntryState.h"
+#include "platform/AppProcess.h"
+
+namespace qv {
+namespace {
+
+void wipe(std::string& s) {
+    if (!s.empty()) sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+// The key store's view of the PIN pad: the seed it unlocks lands in
+// MyPrivateKeyMemory, the wallet slots open with userPin.
+class PinPadKeyStoreLink final : public PinPadLink {
+  public:
+    explicit PinPadKeyStoreLink(AppProcess& app) : app_(app) {}
+    void setPrivateKeyMemory(const std::string& seedHex) override {
+        app_.state<UnlockedIdentity>().MyPrivateKeyMemory = seedHex;
+    }
+    void clearDigitsAndEntries() override {
+        PinEntryState& s = PinEntryState::of(app_);
+        s.ResetPIN1234();
+        s.ResetPINAB();
+    }
+    std::string userPin() const override { return app_.state<UnlockedIdentity>().userPin; }
+
+  private:
+    AppProcess& app_;
+};
+
+}  // namespace
+
+UnlockedIdentity& UnlockedIdentity::of(AppProcess& app) {
+    UnlockedIdentity& id = app.state<UnlockedIdentity>();
+    SignUpAndIn& store = SignUpAndIn::of(app);
+    if (!dynamic_cast<PinPadKeyStoreLink*>(store.pinPad.get())) {
+        // Values a stand-in link was given before the pad linked in are kept.
+        if (auto* held = dynamic_cast<HeldPinPadLink*>(store.pinPad.get())) {
+            if (id.MyPrivateKeyMemory.empty()) id.MyPrivateKeyMemory = held->MyPrivateKeyMemory;
+            if (id.userPin.empty()) id.userPin = held->pin;
+            wipe(held->MyPrivateKeyMemory);
+            wipe(held->pin);
+        }
+        store.pinPad = std::make_shared<PinPadKeyStoreLink>(app);
+    }
+    return id;
+}
+
+void forgetUnlockedIdentity(AppProcess& app) {
+    UnlockedIdentity& id = UnlockedIdentity::of(app);
+    wipe(id.MyPrivateKeyMemory);
+    wipe(id.userPin);
+    SignUpAndIn& store = SignUpAndIn::of(app);
+    wipe(store.PrivateKeyBeforeEncription);
+    store.NewKeyPair.reset();
+    for (auto& [name, seed] : store.walletKeyDictionary) wipe(seed);
+    store.walletKeyDictionary.clear();
+    store.walletNameDictionary.clear();
+    store.walletPubDictionary.clear();
+    store.walletAddressDictionary.clear();
+    PinEntryState& pad = PinEntryState::of(app);
+    pad.ResetPIN1234();
+    pad.ResetPINAB();
+    pad.MyPin.clear();
+    pad.ButtonLevel = 0;
+    pad.firstpin = true;
+}
+
+}  // namespace qv
