@@ -1,0 +1,34 @@
+#pragma once
+// What the PIN screens say and how they react to a wrong PIN.
+#include <string_view>
+
+#include "platform/engine/View.h"
+
+namespace qv {
+
+class AppProcess;
+
+namespace pinprompt {
+
+inline constexpr std::string_view EnterPin = "Enter PIN";
+inline constexpr std::string_view VerifyPin = "Verify PIN";
+inline constexpr std::string_view PinWrong = "PIN wrong. Please try again";
+inline constexpr std::string_view PinDifferent = "PIN Different, Please Re-Set";
+inline constexpr std::string_view EnterCurrentPin = "Enter Current PIN";
+inline constexpr std::string_view EnterNewPin = "Enter New PIN";
+inline constexpr std::string_view VerifyNewPin = "Verify New PIN";
+// The wallet pop-up after the fifth wrong PIN of a payment.
+inline constexpr std::string_view WalletPinWrong = "PIN Wrong. Please re-try.";
+
+inline const Color kPromptColor{1, 1, 1, 1};  // white
+inline const Color kErrorColor{1, 0, 0, 1};   // red
+
+// Sets the prompt text: white, or red for an error.
+void show(View* prompt, std::string_view text, bool error = false);
+
+}  // namespace pinprompt
+
+// A short vibration, only when the "Vibration" switch is on (2).
+void vibrateOnWrongPin(AppProcess& app);
+
+}  // namespace qv

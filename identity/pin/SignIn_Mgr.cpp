@@ -1,0 +1,58 @@
+#include "identity/pin/SignIn_Mgr.h"
+
+#include <sodium.h>
+
+#include "identity/keystore/SignUpAndIn.h"
+#include "identity/pin/SignInKeyRules.h"
+#include "identity/prefs/PrefKeys.h"
+#include "platform/AppProcess.h"
+
+namespace qv {
+
+void SignIn_Mgr::awake() {
+    if (PrivateKeyInput)
+        PrivateKeyInput->onValueChanged.push_back([this](const std::string&) { ByteChecker(); });
+}
+
+void SignIn_Mgr::onEnable() {
+    if (PrivateKeyInput) PrivateKeyInput->setInputText("");
+    if (ErrorMsg) ErrorMsg->setActive(false);
+    ByteChecker();
+    backLeadsOn_ = prefkeys::hasAccount(app_.prefs());
+}
+
+void SignIn_Mgr::ByteChecker() {
+    if (ShowPrivateKeyByte && PrivateKeyInput)
+        ShowPrivateKeyByte->text = signinkey::byteCounter(PrivateKeyInput->text);
+}
+
+void SignIn_Mgr::SignIn() {
+    if (!PrivateKeyInput) return;
+    if (auto error = signinkey::check(PrivateKeyInput->text)) {
+        if (ErrorMsg) {
+            ErrorMsg->text = std::string(*error);
+            ErrorMsg->setActive(true);
+        }
+        return;
+    }
+    if (ErrorMsg) ErrorMsg->setActive(false);
+    // "MyPIN" stays: the pad takes its new-PIN mode from the waiting key, and
+    // StartSignIn replaces the stored PIN only when the sign-in commits.
+    std::string& waiting = SignUpAndIn::of(app_).PrivateKeyBeforeEncription;
+    if (!waiting.empty()) sodium_memzero(waiting.data(), waiting.size());
+    waiting = PrivateKeyInput->text;
+    // The key is in the store now; the field need not hold it any longer.
+    sodium_memzero(PrivateKeyInput->text.data(), PrivateKeyInput->text.size());
+    PrivateKeyInput->setInputText("");
+    View* grand = view().parent() ? view().parent()->parent() : nullptr;
+    if (View* pin = grand ? grand->child("Pin") : nullptr) pin->setActive(true);
+}
+
+void SignIn_Mgr::Back() {
+    if (backLeadsOn_ && toNextPage)
+        toNextPage();
+    else if (closePage)
+        closePage();
+}
+
+}  // namespace qv
