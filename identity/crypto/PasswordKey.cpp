@@ -1,5 +1,7 @@
 #include "identity/crypto/PasswordKey.h"
 
+#include <openssl/crypto.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -40,6 +42,9 @@ PasswordKeyIv derivePasswordKeyIv(std::string_view password) {
     std::copy_n(b1.begin(), 12, out.key.begin() + 20);
     std::copy_n(b0.begin() + 8, 8, out.iv.begin());
     std::copy_n(b2.begin(), 8, out.iv.begin() + 8);
+    // The intermediate values are as good as the password.
+    OPENSSL_cleanse(first.data(), first.size());
+    for (auto* p : {&base, &b0, &b1, &b2}) OPENSSL_cleanse(p->data(), p->size());
     return out;
 }
 

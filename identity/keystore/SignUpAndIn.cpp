@@ -20,13 +20,16 @@ void wipe(std::string& s) {
     s.clear();
 }
 
-// Drops the clear seed when a sign-up or sign-in stops half way.
+// Clears what a sign-up or sign-in that stopped half way computed. A sign-in
+// keeps the key it was handed, so that trying the PIN again signs in with it
+// instead of making a new account; a sign-up drops the key it generated.
 struct WorkingFieldsGuard {
     SignUpAndIn& s;
+    bool keepHandedKey;
     bool done = false;
     ~WorkingFieldsGuard() {
         if (done) return;
-        wipe(s.PrivateKeyBeforeEncription);
+        if (!keepHandedKey) wipe(s.PrivateKeyBeforeEncription);
         s.NewKeyPair.reset();
         s.PrivateKey.clear();
         s.PIN.clear();
@@ -153,7 +156,7 @@ void SignUpAndIn::ResetData(AppProcess& app, const std::string& newPin) {
 
 void SignUpAndIn::StartSignUp(AppProcess& app, const std::string& newPin) {
     SignUpAndIn& s = of(app);
-    WorkingFieldsGuard guard{s};
+    WorkingFieldsGuard guard{s, false};
     GetNewPrivateKey(app);
     MakeFromPrivateKey(app);
     EncryptData(app, s.PrivateKeyBeforeEncription, newPin);
@@ -169,7 +172,7 @@ void SignUpAndIn::StartSignUp(AppProcess& app, const std::string& newPin) {
 void SignUpAndIn::StartSignIn(AppProcess& app, const std::string& newPin,
                               const std::optional<std::string>& oldPin) {
     SignUpAndIn& s = of(app);
-    WorkingFieldsGuard guard{s};
+    WorkingFieldsGuard guard{s, true};
     GetPublicKey(app);
     MakeFromPrivateKey(app);
     EncryptData(app, s.PrivateKeyBeforeEncription, newPin);

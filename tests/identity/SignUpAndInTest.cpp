@@ -101,7 +101,7 @@ TEST_F(KeyStore, SignInRefusesAMalformedSeedAndStoresNothing) {
         store.PrivateKeyBeforeEncription = bad;
         EXPECT_THROW(SignUpAndIn::StartSignIn(*app, "1234"), KeyStoreError) << bad;
         EXPECT_TRUE(prefs.all().empty());
-        EXPECT_TRUE(store.PrivateKeyBeforeEncription.empty());
+        EXPECT_TRUE(store.PIN.empty());
     }
 }
 
@@ -116,10 +116,16 @@ TEST_F(KeyStore, FailedWriteLeavesTheEarlierIdentityWhole) {
     EXPECT_EQ(Settings::of(*app).getSettingData().clientAddress, settingsBefore);
     EXPECT_TRUE(store.PrivateKeyBeforeEncription.empty());
 
+    // A failed sign-in keeps the handed key: trying again signs in with it.
+    const std::string pasted = newSeed();
     app.memoryPrefs().failAfter(3);
-    store.PrivateKeyBeforeEncription = newSeed();
+    store.PrivateKeyBeforeEncription = pasted;
     EXPECT_THROW(SignUpAndIn::StartSignIn(*app, "1234"), StorageError);
     EXPECT_EQ(prefs.all(), before);
+    EXPECT_EQ(store.PrivateKeyBeforeEncription, pasted);
+    SignUpAndIn::StartSignIn(*app, "1234");
+    EXPECT_EQ(Libsodium::DecryptString(prefs.GetString(pk::MyPrivateKey), "1234"), pasted);
+    EXPECT_EQ(pad->MyPrivateKeyMemory, pasted);
 }
 
 TEST_F(KeyStore, PinChangeCarriesEveryWalletToTheNewPin) {
