@@ -55,6 +55,8 @@ public:
     MainLoop& loop() { return loop_; }
     InputState input;
     FrameRateFlags fps;
+    // Set when the app asks to end (a quit control); the front end then exits.
+    bool exitRequested = false;
 
     // Platform services; a process starts with recording doubles (platform/testing)
     // and the front end replaces them with real ones.

@@ -1,0 +1,167 @@
+#pragma once
+// Keeps the app connected to the message server while the main scene is up,
+// and is the only sender of frames. Every fixed step: network check, state
+// copy, reconnect, time-out, then the pump that hands each received frame to
+// the listeners of its topic.
+//
+// How other screens plug in (the component sits on "Main Camera", made before
+// the pages are built, so page builders can reach it with current(app)):
+//
+//   auto* link = ServerCommunication::current(app);
+//   link->handlers.fetchAllMessageCountList = [this](const Json& data, const Json& code) {...};
+//   link->handlers.clearInbox = [this] { ReceivedMessageCount = 0; ClearMsgList(); };
+//   link->LoadingMessageAnimation = &loadingView;   // hidden on a time-out
+//
+// The fourteen listeners registered at start call these handler slots when a
+// frame of their topic arrives; an empty slot does nothing. A handler that
+// throws skips the remaining listeners and ends the pump for that step.
+// Components that set a slot must clear it in onDestroy only if they can die
+// before the main scene does (all of today's live exactly as long).
+//
+// Sending: ServerCommunication::SendRequest(app, "topic") (only while OPENED,
+// data {}) or SendRequest(app, "topic", body) (queued while connecting); the
+// body is anything nlohmann can turn into JSON (records, strings, booleans).
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+#include "server_link/Frame.h"
+#include "server_link/Timer.h"
+#include "server_link/WsClient.h"
+#include "server_link/records/MessageData.h"
+
+namespace qv {
+
+class ServerCommunication;
+class NetworkRequestEventHandler;
+
+// A topic listener: the frame's "data" and "code" (null when missing).
+using MessageListener = std::function<void(const Json& data, const Json& code)>;
+// Listeners are registered by reference so that Off can find the same one again.
+using MessageListenerRef = std::shared_ptr<const MessageListener>;
+
+// What outlives a screen (the original's static fields). app.state<...>(),
+// but reach it through ServerCommunication::shared(app), which binds the clock.
+struct ServerCommunicationState {
+    std::string TargetIP;
+    bool is_shared_cliked = false;  // a share sheet is opening: ignore the next pause
+    std::string decryptedMessageContent;
+    std::string finalDecodedContent;
+    std::vector<MessageData> messageData;
+    std::shared_ptr<WsClient> client;
+    std::optional<Timer> websocketTimeoutTimer;  // 16000 ms
+    std::vector<std::string> NO_NEED_RESPONSE_TOPIC{"heartbeatPong"};
+
+    // Reconnect back-off: attempts in a row that never heard from the server.
+    int failedAttempts = 0;
+    int64_t nextAttemptAtMs = 0;   // monotonic
+    bool heardFromServer = false;  // on the current client
+
+    // Installed by the push set-up: start obtaining a token; clear the
+    // notifications the system shows (on resume).
+    std::function<void()> initializeFCM;
+    std::function<void()> clearNotification;
+
+    ServerCommunication* current = nullptr;  // the live component, if any
+    bool bound = false;
+};
+
+class ServerCommunication : public Component {
+  public:
+    static constexpr int64_t kResponseTimeoutMs = 16000;
+
+    explicit ServerCommunication(AppProcess& app);
+    ~ServerCommunication() override;
+
+    // --- process-wide
+    static ServerCommunicationState& shared(AppProcess& app);
+    static ServerCommunication* current(AppProcess& app) { return shared(app).current; }
+
+    static std::string getWebSocketFullUrl(AppProcess& app);
+    static std::string getConnectionFullUrl(AppProcess& app);
+    static std::string getConnectionFullUrlWithPostFix(AppProcess& app, const std::string& query);
+
+    // No body: sent only while the client is OPENED. With a body: sent whenever
+    // a client exists (queued while connecting). Both restart the time-out
+    // unless the topic needs no response; with no client nothing happens.
+    static void SendRequest(AppProcess& app, const std::string& type);
+    static void SendRequest(AppProcess& app, const std::string& type, const Json& obj);
+
+    static void OpenSocket(AppProcess& app);
+    static void CloseSocket(AppProcess& app, const std::string& reason = {});
+    // Sign-out: asks the message server over HTTP to forget this device's push token.
+    static void PostClearFcmToken(AppProcess& app, const std::string& address);
+    // Forgets the seed held in memory since sign-in (and the rest of the
+    // unlocked identity: the PIN is asked again).
+    static void forgetPrivateKey(AppProcess& app);
+
+    // --- listener registry (per instance: a new main scene starts empty)
+    MessageListenerRef On(const std::string& type, MessageListenerRef listener);
+    MessageListenerRef On(const std::string& type, MessageListener listener);
+    // Both throw std::out_of_range for a topic that was never registered.
+    void Off(const std::string& topic, const MessageListenerRef& listener);
+    void Off(const std::string& topic);
+    std::size_t listenerCount(const std::string& topic) const;
+
+    // --- controls and pop-ups
+    void quitApplication();
+    void showNetworkFailPopup();
+    void showSocketConnectionFailPopup();
+    void destroyNetworkFailPopup();
+
+    // --- lifecycle
+    void start() override;
+    void fixedUpdate(float dt) override;
+    void onApplicationPause(bool paused) override;
+    void onApplicationQuit() override;
+
+    // Views this component shows and hides (set by the scene builders).
+    View* SocketConnectionFailPopup = nullptr;
+    View* NetworkFailPopup = nullptr;
+    View* UpdatePopup = nullptr;
+    View* unavailablePopup = nullptr;
+    View* AndroidPushAlert = nullptr;
+    View* LoadingMessageAnimation = nullptr;
+    View* LoadingDeleteAnimation = nullptr;
+
+    // Handlers of the screens that own the answers (see the top of this file).
+    struct Handlers {
+        MessageListener fetchAllMessageContentList;  // reading: download handler
+        MessageListener fetchAllMessageCountList;    // inbox: count map
+        MessageListener confirmMessage;              // reading: after the read confirmation
+        MessageListener fetchSendFailedMessageMap;   // send-failed list
+        MessageListener registerSpam;                // spam report result
+        MessageListener fetchSpamUserList;           // blocked accounts
+        std::function<void()> clearInbox;            // inbox total 0 and an empty list
+    } handlers;
+
+    NetworkRequestEventHandler* networkRequestEventHandler = nullptr;
+
+    // Working values.
+    std::string msg;  // the text last taken from the receive queue
+    CustomState customState = CustomState::NOT_INITIALIZED;
+    bool isTimeOut = false;
+    std::vector<std::string> SpamUserList;
+
+  private:
+    void registerListeners();
+    void clearInbox();
+    void pump(const std::shared_ptr<WsClient>& client);
+    static void onConnected(AppProcess& app, const std::shared_ptr<WsClient>& client);
+    static void onConnectFailed(AppProcess& app, const std::shared_ptr<WsClient>& client);
+    void handleTimeOffset(const Json& data);
+    static void show(View* v, bool on) {
+        if (v) v->setActive(on);
+    }
+
+    AppProcess& app_;
+    std::map<std::string, std::vector<MessageListenerRef>> listeners;
+};
+
+}  // namespace qv

@@ -1,0 +1,97 @@
+#include "server_link/SignedTransactions.h"
+
+#include <sodium.h>
+
+#include "identity/crypto/Libsodium.h"
+#include "server_link/Functions.h"
+#include "server_link/PercentEncoding.h"
+
+namespace qv {
+namespace {
+
+template <class Chunk>
+QuorvelTransaction sign(const Chunk& chunk, const SignerKeys& keys) {
+    const std::string text = chunkText(chunk);
+    std::string thash = Libsodium::SHA256Hash(text);
+    std::string signature = Libsodium::make_signature(thash, keys.privateKey, keys.publicKey);
+    return QuorvelTransaction(chunk, std::move(thash), keys.publicKey, std::move(signature));
+}
+
+// Plain text and seed bytes are overwritten however the function ends.
+struct WipeOnExit {
+    std::string* text;
+    Libsodium::Bytes* bytes;
+    ~WipeOnExit() {
+        if (text) sodium_memzero(text->data(), text->size());
+        if (bytes) sodium_memzero(bytes->data(), bytes->size());
+    }
+};
+
+}  // namespace
+
+QuorvelTransaction signChunk(const SendTransactionChunk& chunk, const SignerKeys& keys) {
+    return sign(chunk, keys);
+}
+QuorvelTransaction signChunk(const ReadTransactionChunk& chunk, const SignerKeys& keys) {
+    return sign(chunk, keys);
+}
+QuorvelTransaction signChunk(const SpamTransactionChunk& chunk, const SignerKeys& keys) {
+    return sign(chunk, keys);
+}
+
+QuorvelTransaction buildSendMessage(const SendMessageInput& in, const SignerKeys& keys) {
+    std::string encoded = percentEncode(in.text);
+    Libsodium::Bytes seed;
+    WipeOnExit forgetText{&encoded, nullptr}, forgetSeed{nullptr, &seed};
+    seed = Libsodium::HexToBinary(keys.privateKey);
+    const Libsodium::Bytes box =
+        Libsodium::make_Box(encoded, in.nonce, seed, Libsodium::HexToBinary(in.friendBoxPublicKey));
+
+    SendTransactionChunk chunk;
+    chunk.version = BLOCK_CHAIN_PROTOCOL_VERSION;
+    chunk.from = in.myAddress;
+    chunk.to = in.friendAddress;
+    chunk.transactional_data = Libsodium::ByteToHex(box);
+    chunk.nonce = Libsodium::ByteToHex(in.nonce);
+    chunk.timestamp = Functions::chunkTimestamp(in.nowUnixMs, in.offsetMs);
+    chunk.box_public_key = in.myBoxPublicKey;
+    return sign(chunk, keys);
+}
+
+QuorvelTransaction buildReadConfirmation(const std::string& from, const std::string& targetAddress,
+                                         const std::string& msgHash, int64_t nowUnixMs,
+                                         int64_t offsetMs, const SignerKeys& keys) {
+    ReadTransactionChunk chunk;
+    chunk.version = BLOCK_CHAIN_PROTOCOL_VERSION;
+    chunk.from = from;
+    chunk.target_address = targetAddress;
+    chunk.msg_hash = msgHash;
+    chunk.timestamp = Functions::chunkTimestamp(nowUnixMs, offsetMs);
+    return sign(chunk, keys);
+}
+
+QuorvelTransaction buildSpamTransaction(const std::string& type, const std::string& from,
+                                        const std::string& targetAddress, int64_t nowUnixMs,
+                                        int64_t offsetMs, const SignerKeys& keys) {
+    SpamTransactionChunk chunk;
+    chunk.type = type;
+    chunk.version = BLOCK_CHAIN_PROTOCOL_VERSION;
+    chunk.from = from;
+    chunk.target_address = targetAddress;
+    chunk.timestamp = Functions::chunkTimestamp(nowUnixMs, offsetMs);
+    return sign(chunk, keys);
+}
+
+QuorvelTransaction resignSendTransaction(const QuorvelTransaction& failed, int64_t nowUnixMs,
+                                         int64_t offsetMs, const SignerKeys& keys) {
+    auto chunk = nlohmann::ordered_json::parse(failed.transaction).get<SendTransactionChunk>();
+    chunk.timestamp = Functions::chunkTimestamp(nowUnixMs, offsetMs);
+    return sign(chunk, keys);
+}
+
+std::string unregisterSpamTarget(std::string_view typed) {
+    if (typed.size() == 48) return std::string(typed);
+    return std::string(typed.substr(0, typed.find('+')));
+}
+
+}  // namespace qv
