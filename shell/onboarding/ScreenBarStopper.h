@@ -1,0 +1,32 @@
+#pragma once
+// The introduction's progress bar: its animation runs on to the next page
+// mark and stops there. Each mark's event calls StopAnimation.
+#include "platform/engine/Component.h"
+
+namespace qv {
+
+class AppProcess;
+class View;
+
+class ScreenBarStopper : public Component {
+  public:
+    explicit ScreenBarStopper(AppProcess& app) : app_(app) {}
+    View* AnimationBar = nullptr;  // the view that carries the bar animation
+
+    void awake() override;  // AnimationStopper = 0
+    void StopAnimation();
+
+  private:
+    AppProcess& app_;
+};
+
+// Draws the bar: the fill's width follows the bar animation's clip time.
+class ProgressBarFill : public Component {
+  public:
+    View* AnimationBar = nullptr;
+    View* Fill = nullptr;
+    float fullWidth = 0;
+    void update(float dt) override;
+};
+
+}  // namespace qv
