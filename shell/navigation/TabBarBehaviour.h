@@ -1,0 +1,33 @@
+#pragma once
+// The bottom bar: each tab shows its page and hides the other three. The tab
+// buttons, when given, show which page is open.
+#include <array>
+
+#include "platform/engine/Component.h"
+#include "platform/engine/View.h"
+
+namespace qv {
+
+class TabBarBehaviour : public Component {
+  public:
+    void OpenContact();
+    void OpenMessage();
+    void OpenSettings();
+    void OpenWallet();
+
+    View* ContactPage = nullptr;
+    View* MessagePage = nullptr;
+    View* SettingsPage = nullptr;
+    View* WalletPage = nullptr;
+
+    // Optional: the tab buttons in the order Message, Contact, Wallet, Settings.
+    // The open one gets activeColor on its label and its child "Indicator" shown.
+    std::array<View*, 4> tabs{};
+    Color activeColor = Color::rgb255(85, 122, 157);
+    Color idleColor = Color::rgb255(138, 146, 158);
+
+  private:
+    void open(View* page);
+};
+
+}  // namespace qv
