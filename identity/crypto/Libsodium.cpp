@@ -230,6 +230,7 @@ std::string Libsodium::ByteToHex(ByteView bytes) {
 
 Bytes Libsodium::HexToBinary(std::string_view hex) {
     if (hex.size() % 2 != 0) throw CryptoFormatError("hex text has an odd number of characters");
+    if (hex.empty()) return {};
     Bytes out(hex.size() / 2);
     size_t len = 0;
     const char* end = nullptr;
