@@ -68,6 +68,8 @@ void AddFriendPanel::ErrorMsgWithSameNickName() {
 void AddFriendPanel::ErrorMsgWithWrongCode() {
     showError(addOutcomeMessage(AddOutcome::WrongCodeSize));
 }
-void AddFriendPanel::ErrorMsgWithSameKey() { showError(addOutcomeMessage(AddOutcome::CodeKnown)); }
+void AddFriendPanel::ErrorMsgWithSameKey() {
+    showError(addOutcomeMessage(AddOutcome::CodeKnown));
+}
 
 }  // namespace qv

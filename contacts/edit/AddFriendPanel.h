@@ -11,14 +11,14 @@ namespace qv {
 class GetTag;
 
 class AddFriendPanel : public Component {
-public:
+  public:
     static constexpr int kNickNameLimit = 15;
 
     explicit AddFriendPanel(AppProcess& app) : app_(app) {}
 
-    View* FriendQRinfo = nullptr;   // holds the code input and "ErrorText"
+    View* FriendQRinfo = nullptr;  // holds the code input and "ErrorText"
     View* NickNameInput = nullptr;
-    View* SeeMsg = nullptr;         // the reading screen; found lazily when unset
+    View* SeeMsg = nullptr;  // the reading screen; found lazily when unset
     GetTag* TagPicker = nullptr;
 
     void onEnable() override;
@@ -33,7 +33,7 @@ public:
     View* errorText() const;
     View* readingScreen();
 
-private:
+  private:
     AppProcess& app_;
 };
 

@@ -13,7 +13,7 @@
 namespace qv {
 
 class AddUnkownFriend : public Component {
-public:
+  public:
     static constexpr const char* kAddPopupPath = "MainCanvas/AddFriendPopUp";
 
     explicit AddUnkownFriend(AppProcess& app) : app_(app) {}
@@ -25,7 +25,7 @@ public:
     // recolours "RePlyBtn" and "ConfirmBtn"; "NameText" = name + " (" + count + ")".
     static void applyAddedSender(AppProcess& app, View& seeMsg, const FriendInfo& added);
 
-private:
+  private:
     AppProcess& app_;
 };
 

@@ -26,7 +26,9 @@ void ContactSelected::onEnable() {
     }
 }
 
-void ContactSelected::onDisable() { show(BackGroundGrey, false); }
+void ContactSelected::onDisable() {
+    show(BackGroundGrey, false);
+}
 
 void ContactSelected::InputFieldFocus() {
     if (!FriendNickName) return;

@@ -7,7 +7,7 @@
 namespace qv {
 
 class ContactSelected : public Component {
-public:
+  public:
     explicit ContactSelected(AppProcess& app) : app_(app) {}
 
     View* leftBtn = nullptr;
@@ -15,7 +15,7 @@ public:
     View* FriendNickName = nullptr;  // nickname input
     View* EditBtn = nullptr;
     View* SaveBtn = nullptr;
-    View* QuorvelBtn = nullptr;      // write a message
+    View* QuorvelBtn = nullptr;  // write a message
     View* Img = nullptr;
     View* BackGroundGrey = nullptr;
     View* DeleteBtn = nullptr;
@@ -26,7 +26,7 @@ public:
     // The edit button: the nickname becomes editable and takes the cursor.
     void InputFieldFocus();
 
-private:
+  private:
     AppProcess& app_;
 };
 

@@ -7,7 +7,7 @@
 namespace qv {
 
 class QRAuthCheck : public Component {
-public:
+  public:
     View* NickName = nullptr;
     View* Address = nullptr;
     void onEnable() override {

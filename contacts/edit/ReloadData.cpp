@@ -41,8 +41,7 @@ bool ReloadData::ChangeFriendInfo() {
         }
         if (NameExists) NameExists->setActive(false);
         prefs.SetString(prefkeys::FriendNickName, newNickname);
-        SaveFriendData::ChangeNickname(app_, prefs.GetString(prefkeys::FriendAddress),
-                                       newNickname);
+        SaveFriendData::ChangeNickname(app_, prefs.GetString(prefkeys::FriendAddress), newNickname);
         SaveFriendData::rebuildContactList(app_);
         if (NickName) NickName->readOnly = true;
         OldNickName = newNickname;

@@ -14,7 +14,7 @@ namespace qv {
 bool nicknameExists(const FriendMap& friends, const std::string& newNickname);
 
 class ReloadData : public Component {
-public:
+  public:
     explicit ReloadData(AppProcess& app) : app_(app) {}
 
     View* NickName = nullptr;    // nickname input
@@ -29,7 +29,7 @@ public:
     // Returns whether the edit was saved.
     bool ChangeFriendInfo();
 
-private:
+  private:
     AppProcess& app_;
 };
 

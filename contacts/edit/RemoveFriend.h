@@ -6,13 +6,13 @@
 namespace qv {
 
 class RemoveFriend : public Component {
-public:
+  public:
     explicit RemoveFriend(AppProcess& app) : app_(app) {}
     View* FailPopUp = nullptr;
     // Returns whether the friend was removed and the file written.
     bool StartDeleting();
 
-private:
+  private:
     AppProcess& app_;
 };
 

@@ -10,10 +10,12 @@
 namespace qv {
 
 // Row geometry shared by every friend list.
-inline Vec2 rowPosition(int number) { return {0.f, 130.f - 60.f * static_cast<float>(number)}; }
+inline Vec2 rowPosition(int number) {
+    return {0.f, 130.f - 60.f * static_cast<float>(number)};
+}
 
 class FriendList : public Component {
-public:
+  public:
     View* ordersPanel = nullptr;  // "Panel For Friend List"
     std::vector<View*> orderTypes;
     std::vector<View*> orderButtons;
@@ -27,7 +29,7 @@ public:
     // Removes row `order`; the later rows move up one place (row 0 too).
     void RemoveItem(int order);
 
-private:
+  private:
     void setButtonsUsable(bool usable);
 };
 

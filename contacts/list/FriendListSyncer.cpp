@@ -38,7 +38,8 @@ void FriendListSyncer::ShowContactSelected() {
     if (View* name = findNamed(*selected, "FriendNickName"))
         name->text = app_->prefs().GetString(prefkeys::FriendNickName);
     View* tagImg = row().child("TagImg");
-    if (View* label = findNamed(*selected, "LabelImg"); label && tagImg) label->color = tagImg->color;
+    if (View* label = findNamed(*selected, "LabelImg"); label && tagImg)
+        label->color = tagImg->color;
     selected->setActive(true);
 }
 

@@ -6,7 +6,7 @@
 namespace qv {
 
 class FriendListSyncer : public Cloneable<FriendListSyncer> {
-public:
+  public:
     explicit FriendListSyncer(AppProcess& app) : app_(&app) {}
 
     View* Friend = nullptr;  // the row; its own view when unset
@@ -20,7 +20,7 @@ public:
 
     void remap(const ViewMap& map) override { Friend = map(Friend); }
 
-private:
+  private:
     View& row() { return Friend ? *Friend : view(); }
     AppProcess* app_;
 };

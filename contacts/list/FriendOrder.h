@@ -6,7 +6,7 @@
 namespace qv {
 
 class FriendOrder : public Cloneable<FriendOrder> {
-public:
+  public:
     int orderNumber = 0;
     AppProcess* app = nullptr;  // to find the scene's FriendList
     void RemoveItem();

@@ -1,5 +1,7 @@
 #include "contacts/list/ReadFriendListJson.h"
 
+#include <unicode/unistr.h>
+
 #include "contacts/list/FriendList.h"
 #include "contacts/list/FriendListSyncer.h"
 #include "contacts/list/FriendOrder.h"
@@ -8,6 +10,16 @@
 #include "contacts/ui/FindNamed.h"
 
 namespace qv {
+
+// The avatar letter: the nickname's first character, upper case.
+static std::string initialOf(const std::string& nickname) {
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(nickname);
+    if (u.isEmpty()) return "?";
+    icu::UnicodeString first(u, 0, u.moveIndex32(0, 1));
+    std::string out;
+    first.toUpper().toUTF8String(out);
+    return out;
+}
 
 void ReadFriendListJson::awake() {
     SaveFriendData::state(app_).contactListRebuilder = [this] { SetContactList(); };
@@ -55,7 +67,10 @@ View* ReadFriendListJson::makeRow(View& panel, const std::string& address, const
     setText("BoxPublicKey", info.PublicKey);
     setText("NickName", info.NickName);
     setText("Tag", info.Tag);
-    if (View* img = row.child("TagImg")) img->color = ColorDefinition::colorOf(app_, info.Tag);
+    if (View* img = row.child("TagImg")) {
+        img->color = ColorDefinition::colorOf(app_, info.Tag);
+        if (View* initial = img->child("Initial")) initial->text = initialOf(info.NickName);
+    }
     if (auto* order = row.get<FriendOrder>()) order->orderNumber = number;
     View* rowPtr = &row;
     row.onClick.push_back([this, rowPtr] { GoToContactSelected(*rowPtr); });
@@ -90,7 +105,8 @@ void ReadFriendListJson::SetContactList() {
         if (SaveFriendData::isBuiltinAddress(app_, address)) continue;
         orders.push_back(makeRow(*ordersPanel, address, info, place++));
         int g = tagNumber(info.Tag);
-        if (g >= 1 && g <= 4 && groups[g - 1]) makeRow(*groups[g - 1], address, info, groupCount[g - 1]++);
+        if (g >= 1 && g <= 4 && groups[g - 1])
+            makeRow(*groups[g - 1], address, info, groupCount[g - 1]++);
     }
     currOrders = place;
 

@@ -12,7 +12,7 @@ namespace qv {
 struct FriendInfo;
 
 class ReadFriendListJson : public Component {
-public:
+  public:
     static constexpr const char* kMainListPath =
         "MainCanvas/Contact/Panel/Scroll View For Alphabet/Viewport/Panel For Friend List";
     static constexpr const char* kGroupListPaths[4] = {
@@ -46,7 +46,7 @@ public:
     void GoToContactSelected(View& row);
     void GoToWrittingMsg(View& row);
 
-private:
+  private:
     void findLists();
     View* makeRow(View& panel, const std::string& address, const FriendInfo& info, int number);
     AppProcess& app_;

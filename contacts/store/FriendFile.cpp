@@ -52,7 +52,9 @@ static FriendMap parse(const std::string& text, bool strict) {
     return out;
 }
 
-FriendMap parseFriendList(const std::string& text) { return parse(text, false); }
+FriendMap parseFriendList(const std::string& text) {
+    return parse(text, false);
+}
 
 static bool isHex(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isxdigit(c) != 0; });

@@ -37,8 +37,10 @@ FriendMap ArrangingList(const FriendMap& friends) {
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
-    auto ua = icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())));
-    auto ub = icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), static_cast<int32_t>(b.size())));
+    auto ua =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())));
+    auto ub =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(b.data(), static_cast<int32_t>(b.size())));
     return ua.foldCase(U_FOLD_CASE_DEFAULT) == ub.foldCase(U_FOLD_CASE_DEFAULT);
 }
 

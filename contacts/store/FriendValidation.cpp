@@ -54,12 +54,18 @@ AddDecision decideNewFriend(const FriendMap& friends, std::string_view code,
 
 const char* addOutcomeMessage(AddOutcome outcome) {
     switch (outcome) {
-        case AddOutcome::NicknameEmpty: return "Nickname empty";
-        case AddOutcome::NameTaken: return "You already have this friend name";
-        case AddOutcome::WrongCodeSize: return "Wrong code size.";
-        case AddOutcome::CodeKnown: return "You already have this friend code";
-        case AddOutcome::SaveFailed: return "The friend list could not be saved.";
-        case AddOutcome::Store: break;
+        case AddOutcome::NicknameEmpty:
+            return "Nickname empty";
+        case AddOutcome::NameTaken:
+            return "You already have this friend name";
+        case AddOutcome::WrongCodeSize:
+            return "Wrong code size.";
+        case AddOutcome::CodeKnown:
+            return "You already have this friend code";
+        case AddOutcome::SaveFailed:
+            return "The friend list could not be saved.";
+        case AddOutcome::Store:
+            break;
     }
     return "";
 }

@@ -43,8 +43,7 @@ std::optional<FriendInfo> SaveFriendData::builtinContact(AppProcess& app) {
 }
 
 bool SaveFriendData::isBuiltinAddress(AppProcess& app, const std::string& address) {
-    return !app.config.builtinContactAddress.empty() &&
-           address == app.config.builtinContactAddress;
+    return !app.config.builtinContactAddress.empty() && address == app.config.builtinContactAddress;
 }
 
 static FriendMap builtinOnly(AppProcess& app) {
@@ -63,8 +62,7 @@ std::optional<FriendMap> SaveFriendData::GetFriendList(AppProcess& app) {
         // Never delete what the user may still want back: keep it beside the
         // new file and start over with the built-in contact.
         std::string aside = path + ".damaged-" + std::to_string(app.clock().unixMs());
-        app.log().write(std::string("Friend file unreadable (") + e.what() + "); kept as " +
-                        aside);
+        app.log().write(std::string("Friend file unreadable (") + e.what() + "); kept as " + aside);
         files::rename(path, aside);
         auto& s = state(app);
         s.FriendList = builtinOnly(app);
@@ -151,10 +149,18 @@ AddOutcome SaveFriendData::CreateNewFriend() {
         if (d.outcome != AddOutcome::Store) {
             if (Panel) {
                 switch (d.outcome) {
-                    case AddOutcome::NicknameEmpty: Panel->ErrorMsgWithEmptyNickName(); break;
-                    case AddOutcome::NameTaken: Panel->ErrorMsgWithSameNickName(); break;
-                    case AddOutcome::WrongCodeSize: Panel->ErrorMsgWithWrongCode(); break;
-                    default: Panel->ErrorMsgWithSameKey(); break;
+                    case AddOutcome::NicknameEmpty:
+                        Panel->ErrorMsgWithEmptyNickName();
+                        break;
+                    case AddOutcome::NameTaken:
+                        Panel->ErrorMsgWithSameNickName();
+                        break;
+                    case AddOutcome::WrongCodeSize:
+                        Panel->ErrorMsgWithWrongCode();
+                        break;
+                    default:
+                        Panel->ErrorMsgWithSameKey();
+                        break;
                 }
             }
             return d.outcome;

@@ -50,7 +50,7 @@ struct SaveFriendDataState {
 };
 
 class SaveFriendData : public Component {
-public:
+  public:
     static constexpr const char* FRIEND_FILE_NAME = "/FriendJson.json";
     static constexpr const char* kUnknownName = "Unknown";
 
@@ -102,7 +102,7 @@ public:
     // Sign-out: the in-memory table becomes empty (the file is removed by the caller).
     static void resetFriendList(AppProcess& app) { state(app).FriendList = FriendMap(); }
 
-private:
+  private:
     AppProcess& app_;
 };
 

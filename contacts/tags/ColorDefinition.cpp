@@ -2,7 +2,9 @@
 
 namespace qv {
 
-ColorDefinition::ColorDefinition(AppProcess& app) { fill(app.state<ColorDefinitionState>().colors); }
+ColorDefinition::ColorDefinition(AppProcess& app) {
+    fill(app.state<ColorDefinitionState>().colors);
+}
 
 void ColorDefinition::fill(std::map<std::string, Color>& colors) {
     colors.emplace("TagBtn0", Color::rgb255(32, 56, 78));
@@ -32,6 +34,8 @@ int tagNumber(const std::string& tag) {
     return 0;
 }
 
-std::string tagName(int number) { return "TagBtn" + std::to_string(number); }
+std::string tagName(int number) {
+    return "TagBtn" + std::to_string(number);
+}
 
 }  // namespace qv

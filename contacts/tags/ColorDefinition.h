@@ -15,7 +15,7 @@ struct ColorDefinitionState {
 };
 
 class ColorDefinition : public Component {
-public:
+  public:
     // Fills the table on creation; entries already present stay.
     explicit ColorDefinition(AppProcess& app);
 

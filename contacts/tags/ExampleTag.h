@@ -11,7 +11,7 @@
 namespace qv {
 
 class ExampleTag : public Cloneable<ExampleTag> {
-public:
+  public:
     explicit ExampleTag(AppProcess& app) : app_(&app) {}
 
     Color FirstColor = Color::rgb255(229, 155, 76, 255);
@@ -26,7 +26,7 @@ public:
 
     void remap(const ViewMap& map) override { TagImgExample = map(TagImgExample); }
 
-private:
+  private:
     AppProcess* app_;
 };
 

@@ -16,7 +16,7 @@ struct GetTagState {
 int32_t wrapTagIndex(int32_t counter, int32_t step);
 
 class GetTag : public Cloneable<GetTag> {
-public:
+  public:
     explicit GetTag(AppProcess& app) : app_(&app) {}
 
     View* LabelExample = nullptr;
@@ -34,7 +34,7 @@ public:
 
     void remap(const ViewMap& map) override { LabelExample = map(LabelExample); }
 
-private:
+  private:
     void step(int32_t delta);
     void show(int32_t number);
     AppProcess* app_;

@@ -1,8 +1,527 @@
+// The contact screen: the friend list with its four colour groups, the detail
+// view of a friend, and the add pop-up (add a friend / show the own code).
+#include "contacts/edit/AddFriendPanel.h"
+#include "contacts/edit/ContactSelected.h"
+#include "contacts/edit/QRAuthCheck.h"
+#include "contacts/edit/ReloadData.h"
+#include "contacts/edit/RemoveFriend.h"
+#include "contacts/list/FriendListSyncer.h"
+#include "contacts/list/FriendOrder.h"
+#include "contacts/list/ReadFriendListJson.h"
+#include "contacts/qr/MyQrPopup.h"
+#include "contacts/qr/QRDecoder.h"
+#include "contacts/qr/QREncoder.h"
+#include "contacts/share/Share.h"
+#include "contacts/store/SaveFriendData.h"
+#include "contacts/tags/ColorDefinition.h"
+#include "contacts/tags/GetTag.h"
+#include "contacts/ui/FindNamed.h"
+#include "identity/prefs/PrefKeys.h"
+#include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "shell/navigation/DropDownNavigate.h"
+#include "shell/navigation/PanelOnOffBehaviour.h"
+#include "shell/navigation/PlusDropdown.h"
+#include "shell/navigation/ToggleController.h"
 
 namespace qv {
 
-// Filled in by its owner; empty until then.
-void buildContactPage(View& /*contact*/, AppProcess& /*app*/) {}
+namespace {
+
+const Color kPageBg = Color::rgb255(244, 246, 251);
+const Color kCard = ui::kWhite;
+const Color kInk = Color::rgb255(28, 35, 48);
+const Color kMuted = Color::rgb255(120, 130, 145);
+const Color kAccent = Color::rgb255(56, 96, 192);
+const Color kDanger = Color::rgb255(200, 63, 75);
+const Color kDim = {0, 0, 0, 0.45f};
+const Color kSoft = Color::rgb255(232, 237, 247);
+
+// The names shown for the tags in the picker.
+const char* tagTitle(const std::string& tag) {
+    switch (tagNumber(tag)) {
+        case 1:
+            return "Red group";
+        case 2:
+            return "Yellow group";
+        case 3:
+            return "Green group";
+        case 4:
+            return "Purple group";
+        default:
+            return "No group";
+    }
+}
+
+View& hiddenText(View& row, const char* name) {
+    View& t = ui::text(row, name, "", {}, {1, 1});
+    t.setActive(false);
+    return t;
+}
+
+// The friend row template: avatar in the tag colour, nickname, write button,
+// and the hidden data texts the row's actions read.
+View& buildRowTemplate(View& parent, AppProcess& app) {
+    View& row = ui::button(parent, "FriendRow", "", {}, {358, 56}, kCard, kInk, 14);
+    ui::label(row).setActive(false);
+    View& tagImg =
+        ui::panel(row, "TagImg", ColorDefinition::colorOf(app, "TagBtn0"), {-150, 0}, {38, 38}, 19);
+    tagImg.raycastTarget = false;
+    ui::text(tagImg, "Initial", "", {}, {38, 38}, 17, ui::kWhite);
+    ui::text(row, "NickName", "", {10, 0}, {250, 30}, 17, kInk, TextAlign::Left);
+    hiddenText(row, "Address");
+    hiddenText(row, "BoxPublicKey");
+    hiddenText(row, "Tag");
+    ui::button(row, "writeMsgBtn", "Write", {140, 0}, {64, 34}, kSoft, kAccent, 17);
+    row.add<FriendListSyncer>(app);
+    row.add<FriendOrder>().app = &app;
+    row.setActive(false);
+    return row;
+}
+
+View& buildListArea(View& panel, const char* scrollName, const char* listName) {
+    View& scroll = ui::scrollArea(panel, scrollName, {0, -40}, {374, 600});
+    // Row 0 sits at y = 130 in the list; the list is placed so that it starts
+    // just under the top of the viewport.
+    ui::node(scroll.at("Viewport"), listName, {0, 300 - 28 - 130 - 6}, {374, 600});
+    return scroll;
+}
+
+void showWriteMessage(View& contact, AppProcess& app) {
+    View* write = contact.child("Write Message");
+    if (!write) return;
+    if (View* to = findNamed(*write, "Write Message To"))
+        to->text = app.prefs().GetString(prefkeys::FriendNickName);
+    write->setActive(true);
+}
+
+// The detail view of the selected friend.
+void buildContactSelected(View& panel, View& contact, AppProcess& app) {
+    View& sel = ui::node(panel, "ContactSelected");
+    sel.modal = true;
+    View& grey = ui::panel(sel, "BackGroundGrey", kDim, {0, 40}, {390, 844});
+    grey.raycastTarget = true;
+    View& card = ui::panel(sel, "Card", kCard, {0, 40}, {342, 430}, 24);
+
+    View& close = ui::button(card, "CloseBtn", "\u00d7", {140, 184}, {40, 40}, kSoft, kInk, 20);
+    View& label = ui::panel(card, "LabelImg", ColorDefinition::colorOf(app, "TagBtn0"), {0, 120},
+                            {88, 88}, 44);
+    label.raycastTarget = false;
+    View& left = ui::button(card, "leftBtn", "\u2039", {-100, 120}, {44, 44}, kSoft, kInk, 22);
+    View& right = ui::button(card, "RightBtn", "\u203a", {100, 120}, {44, 44}, kSoft, kInk, 22);
+    View& tagName = ui::text(card, "TagName", "", {0, 58}, {300, 24}, 14, kMuted);
+    View& name = ui::input(card, "FriendNickName", "Nickname", {0, 16}, {280, 48});
+    name.fontSize = 20;
+    name.readOnly = true;
+    View& exists = ui::text(card, "NameExists", "That name is already in your list.", {0, -22},
+                            {300, 22}, 14, kDanger);
+    View& saved =
+        ui::text(card, "Img", "Saved", {0, -22}, {300, 22}, 14, Color::rgb255(64, 168, 88));
+    View& write = ui::button(card, "QuorvelBtn", "Write a message", {0, -70}, {280, 50}, kAccent);
+    View& edit = ui::button(card, "EditBtn", "Edit", {-72, -132}, {136, 46}, kSoft, kAccent);
+    View& save = ui::button(card, "SaveBtn", "Save", {-72, -132}, {136, 46}, kAccent);
+    View& del = ui::button(card, "DeleteBtn", "Remove", {72, -132}, {136, 46}, kSoft, kDanger);
+
+    View& confirm = ui::popup(sel, "DeleteConfirm");
+    ui::panel(confirm, "Dim", kDim, {0, 40}, {390, 844}).raycastTarget = true;
+    View& box = ui::panel(confirm, "Box", kCard, {0, 40}, {300, 180}, 20);
+    ui::text(box, "Question", "Remove this friend?", {0, 44}, {260, 30}, 19, kInk);
+    ui::text(box, "Hint", "Their messages will show as Unknown.", {0, 12}, {270, 22}, 14, kMuted);
+    View& yes = ui::button(box, "ConfirmDelete", "Remove", {68, -50}, {120, 44}, kDanger);
+    View& no = ui::button(box, "CancelDelete", "Cancel", {-68, -50}, {120, 44}, kSoft, kInk);
+
+    View& fail = ui::popup(sel, "FailPopUp");
+    ui::panel(fail, "Dim", kDim, {0, 40}, {390, 844}).raycastTarget = true;
+    View& failBox = ui::panel(fail, "Box", kCard, {0, 40}, {300, 160}, 20);
+    ui::text(failBox, "Text", "The friend list could not be saved.", {0, 30}, {270, 40}, 16, kInk);
+    View& failOk = ui::button(failBox, "OkBtn", "OK", {0, -44}, {120, 44}, kAccent);
+
+    auto& cs = sel.add<ContactSelected>(app);
+    cs.leftBtn = &left;
+    cs.RightBtn = &right;
+    cs.FriendNickName = &name;
+    cs.EditBtn = &edit;
+    cs.SaveBtn = &save;
+    cs.QuorvelBtn = &write;
+    cs.Img = &saved;
+    cs.BackGroundGrey = &grey;
+    cs.DeleteBtn = &del;
+    cs.FailPopUp = &fail;
+    auto& reload = sel.add<ReloadData>(app);
+    reload.NickName = &name;
+    reload.NameExists = &exists;
+    reload.FailPopUp = &fail;
+    auto& remove = sel.add<RemoveFriend>(app);
+    remove.FailPopUp = &fail;
+    auto& picker = sel.add<GetTag>(app);
+    picker.LabelExample = &label;
+
+    auto showTagName = [&app, &tagName] {
+        tagName.text = tagTitle(app.prefs().GetString(prefkeys::NewFriendTag));
+    };
+    ui::onClick(left, [&picker, showTagName] {
+        picker.PreviousLabel();
+        showTagName();
+    });
+    ui::onClick(right, [&picker, showTagName] {
+        picker.NextLabel();
+        showTagName();
+    });
+    ui::onClick(edit, [&cs, &reload, &left, &right, &edit, &save, &saved, &exists] {
+        reload.EditFriendName();
+        cs.InputFieldFocus();
+        left.setActive(true);
+        right.setActive(true);
+        edit.setActive(false);
+        save.setActive(true);
+        saved.setActive(false);
+        exists.setActive(false);
+    });
+    ui::onClick(save, [&reload, &picker, &left, &right, &edit, &save, &saved, &name] {
+        if (!reload.ChangeFriendInfo()) return;
+        picker.SaveNewFriendTag();
+        name.focused = false;
+        left.setActive(false);
+        right.setActive(false);
+        save.setActive(false);
+        edit.setActive(true);
+        saved.setActive(true);
+    });
+    ui::onClick(write, [&sel, &contact, &app] {
+        sel.setActive(false);
+        showWriteMessage(contact, app);
+    });
+    ui::onClick(del, [&confirm] { confirm.setActive(true); });
+    ui::onClick(no, [&confirm] { confirm.setActive(false); });
+    ui::onClick(yes, [&remove, &confirm, &sel] {
+        confirm.setActive(false);
+        if (remove.StartDeleting()) sel.setActive(false);
+    });
+    ui::onClick(failOk, [&fail] { fail.setActive(false); });
+    ui::onClick(close, [&sel] { sel.setActive(false); });
+
+    // The tag title follows the friend's tag whenever the view opens.
+    struct TagTitleOnShow : Component {
+        std::function<void()> refresh;
+        void onEnable() override { refresh(); }
+    };
+    sel.add<TagTitleOnShow>().refresh = showTagName;
+    sel.setActive(false);
+}
+
+// The add pop-up: a tab to add a friend by code or QR picture, and a tab with
+// the own code as QR picture and text.
+void buildAddPopup(View& canvas, AppProcess& app) {
+    View& popup = ui::popup(canvas, "AddFriendPopUp");
+    ui::panel(popup, "Dim", kDim, {}, {390, 844}).raycastTarget = true;
+    View& add = ui::panel(popup, "Add Friend", kCard, {0, 0}, {358, 640}, 26);
+    View& closeBtn = ui::button(add, "CloseBtn", "\u00d7", {146, 286}, {40, 40}, kSoft, kInk, 20);
+
+    View& group = ui::panel(add, "ToggleGroup", kSoft, {0, 240}, {300, 44}, 22);
+    View& tabAdd =
+        ui::button(group, "AddFriendBtn", "Add a friend", {-74, 0}, {146, 38}, kCard, kAccent, 19);
+    View& tabMine = ui::button(group, "MyInfo", "My code", {74, 0}, {146, 38}, kSoft, kMuted, 19);
+    auto selectTab = [&tabAdd, &tabMine](bool addTab) {
+        tabAdd.color = addTab ? kCard : kSoft;
+        ui::label(tabAdd).textColor = addTab ? kAccent : kMuted;
+        tabMine.color = addTab ? kSoft : kCard;
+        ui::label(tabMine).textColor = addTab ? kMuted : kAccent;
+    };
+    auto& toggleAdd = tabAdd.add<ToggleController>();
+    auto& toggleMine = tabMine.add<ToggleController>();
+    ui::onClick(tabAdd, [&toggleAdd, selectTab] {
+        toggleAdd.AddFriendOption();
+        selectTab(true);
+    });
+    ui::onClick(tabMine, [&toggleMine, selectTab] {
+        toggleMine.AddFriendOption();
+        selectTab(false);
+    });
+
+    // --- add a friend ---
+    View& panel = ui::node(add, "AddFriendPanel", {0, -30}, {358, 480});
+    View& qrInfo = ui::node(panel, "FriendQRinfo", {0, 150}, {320, 150});
+    ui::text(qrInfo, "CodeLabel", "Friend code", {-100, 58}, {120, 22}, 14, kMuted,
+             TextAlign::Left);
+    View& code =
+        ui::input(qrInfo, "FriendCodeInput", "Paste or scan a friend code", {0, 22}, {310, 48});
+    code.fontSize = 13;
+    View& paste = ui::button(qrInfo, "PasteBtn", "Paste", {-80, -30}, {150, 40}, kSoft, kAccent);
+    View& scan =
+        ui::button(qrInfo, "ScanBtn", "Scan QR picture", {80, -30}, {150, 40}, kSoft, kAccent);
+    View& error = ui::text(qrInfo, "ErrorText", "", {0, -66}, {310, 22}, 14, kDanger);
+    error.setActive(false);
+
+    ui::text(panel, "NameLabel", "Nickname", {-108, 44}, {100, 22}, 14, kMuted, TextAlign::Left);
+    View& nick = ui::input(panel, "NickNameInput", "Up to 15 characters", {0, 10}, {310, 48});
+
+    ui::text(panel, "TagLabel", "Colour group", {-96, -40}, {130, 22}, 14, kMuted, TextAlign::Left);
+    View& prev = ui::button(panel, "PreviousBtn", "\u2039", {-60, -80}, {44, 44}, kSoft, kInk, 22);
+    View& example = ui::panel(panel, "LabelExample", ColorDefinition::colorOf(app, "TagBtn0"),
+                              {0, -80}, {44, 44}, 22);
+    example.raycastTarget = false;
+    View& next = ui::button(panel, "NextBtn", "\u203a", {60, -80}, {44, 44}, kSoft, kInk, 22);
+    View& tagName = ui::text(panel, "TagName", "No group", {0, -118}, {200, 22}, 14, kMuted);
+
+    View& addBtn = ui::button(panel, "AddBtn", "Add friend", {0, -176}, {310, 52}, kAccent);
+
+    View& success = ui::node(panel, "SuccessView", {}, {358, 480});
+    ui::panel(success, "Cover", kCard, {}, {340, 470}, 20).raycastTarget = true;
+    ui::text(success, "Title", "Friend added", {0, 60}, {300, 34}, 24, kInk);
+    ui::text(success, "Hint", "You can now write to them from your list.", {0, 24}, {300, 22}, 14,
+             kMuted);
+    View& done = ui::button(success, "DoneBtn", "Done", {0, -60}, {200, 50}, kAccent);
+    View& another =
+        ui::button(success, "AnotherBtn", "Add another", {0, -120}, {200, 46}, kSoft, kAccent);
+    success.setActive(false);
+
+    View& scanner = ui::node(panel, "QRDecoderObject", {}, {358, 480});
+    View& cam = ui::node(scanner, "QRCam", {}, {358, 480});
+    ui::panel(cam, "Cover", kCard, {}, {340, 470}, 20).raycastTarget = true;
+    ui::text(cam, "Text", "Looking for a QR code\u2026", {0, 20}, {300, 30}, 18, kInk);
+    View& cancelScan = ui::button(cam, "CancelScan", "Cancel", {0, -60}, {160, 46}, kSoft, kInk);
+    cam.setActive(false);
+    View& noCode = ui::text(qrInfo, "NoCodeText", "No QR code found in that picture.", {0, -66},
+                            {310, 22}, 14, kDanger);
+    noCode.setActive(false);
+
+    auto& tagPicker = panel.add<GetTag>(app);
+    tagPicker.LabelExample = &example;
+    auto& addPanel = panel.add<AddFriendPanel>(app);
+    addPanel.FriendQRinfo = &qrInfo;
+    addPanel.NickNameInput = &nick;
+    addPanel.TagPicker = &tagPicker;
+    auto& store = panel.add<SaveFriendData>(app);
+    store.FriendCodeInput = &code;
+    store.NickNameInput = &nick;
+    store.SuccessView = &success;
+    store.Panel = &addPanel;
+    auto& authCheck = panel.add<QRAuthCheck>();
+    authCheck.NickName = &nick;
+    authCheck.Address = &code;
+    auto& decoder = panel.add<QRDecoder>(app);
+    decoder.ScanFriendQrText = &code;
+    decoder.QRDecoderObject = &scanner;
+    decoder.QRCam = &cam;
+    decoder.NoCodeText = &noCode;
+
+    auto showTagName = [&app, &tagName] {
+        tagName.text = tagTitle(app.prefs().GetString(prefkeys::NewFriendTag));
+    };
+    ui::onClick(prev, [&tagPicker, showTagName] {
+        tagPicker.PreviousLabel();
+        showTagName();
+    });
+    ui::onClick(next, [&tagPicker, showTagName] {
+        tagPicker.NextLabel();
+        showTagName();
+    });
+    ui::onClick(paste, [&app, &code] {
+        if (app.clipboard) code.setInputText(app.clipboard->getText());
+    });
+    ui::onClick(scan, [&decoder, &scanner] {
+        scanner.setActive(true);
+        decoder.QRScanPlay();
+    });
+    ui::onClick(cancelScan, [&decoder, &scanner, &cam] {
+        decoder.QRScanStop();
+        cam.setActive(false);
+        scanner.setActive(false);
+    });
+    ui::onClick(addBtn, [&store, &noCode, showTagName] {
+        noCode.setActive(false);
+        store.CreateNewFriend();
+        showTagName();
+    });
+    ui::onClick(done, [&popup, &success] {
+        success.setActive(false);
+        popup.setActive(false);
+    });
+    ui::onClick(another, [&success, &tagPicker, showTagName] {
+        success.setActive(false);
+        tagPicker.startAt("TagBtn0");
+        showTagName();
+    });
+
+    // --- the own code ---
+    View& mine = ui::node(add, "MyInfoPanel", {0, -30}, {358, 480});
+    View& qr = ui::image(mine, "QRImage", {0, 70}, {300, 300});
+    View& myCode = ui::text(mine, "MyCodeText", "", {0, -104}, {320, 40}, 11, kMuted);
+    myCode.multiline = true;
+    View& copy = ui::button(mine, "CopyBtn", "Copy code", {-80, -156}, {150, 44}, kSoft, kAccent);
+    ui::text(copy, "CopiedText", "Copied", {0, 34}, {150, 20}, 13, Color::rgb255(64, 168, 88))
+        .setActive(false);
+    View& share = ui::button(mine, "ShareBtn", "Share code", {80, -156}, {150, 44}, kAccent);
+    View& shareImg =
+        ui::button(mine, "ShareImageBtn", "Share as picture", {0, -210}, {310, 44}, kSoft, kAccent);
+    auto& encoder = mine.add<QREncoder>(app);
+    encoder.MyPublicKey = &myCode;
+    encoder.qrCodeImage = &qr;
+    auto& copyShare = copy.add<Share>(app);
+    copyShare.MyInfoData = &myCode;
+    auto& shareText = share.add<Share>(app);
+    shareText.MyInfoData = &myCode;
+    auto& shareShot = shareImg.add<Share>(app);
+    shareShot.MyInfoData = &myCode;
+    ui::onClick(copy, [&copyShare] { copyShare.CopyText(); });
+    ui::onClick(share, [&shareText] { shareText.shareinfo(); });
+    ui::onClick(shareImg, [&shareShot] { shareShot.TakeScreenshotAndShare(); });
+    mine.setActive(false);
+
+    auto& qrPopup = popup.add<MyQrPopup>();
+    qrPopup.MyQrInfo = &popup;
+    ui::onClick(closeBtn, [&qrPopup, &success, &scanner] {
+        success.setActive(false);
+        scanner.setActive(false);
+        qrPopup.OnClickPopupExitQR();
+    });
+    // Each opening starts on whichever tab the opener chose, with no old result.
+    struct ResetOnShow : Component {
+        std::function<void()> reset;
+        void onEnable() override { reset(); }
+    };
+    popup.add<ResetOnShow>().reset = [&success, &add, selectTab, showTagName] {
+        success.setActive(false);
+        View* p = add.child("AddFriendPanel");
+        selectTab(p && p->activeSelf());
+        showTagName();
+    };
+}
+
+// The pop-up is made when the scene comes to life, as the last child of the
+// canvas, so that it lies above the pages, the tab bar and the other pop-ups.
+struct ContactPopups : Component {
+    AppProcess* app = nullptr;
+    View* canvas = nullptr;
+    void awake() override {
+        if (canvas && !canvas->child("AddFriendPopUp")) buildAddPopup(*canvas, *app);
+    }
+};
+
+void openAddPopup(AppProcess& app, bool ownCode) {
+    View* root = app.scenes().root();
+    View* popup = root ? root->find("MainCanvas/AddFriendPopUp") : nullptr;
+    if (!popup) return;
+    View& add = popup->at("Add Friend");
+    add.at("AddFriendPanel").setActive(!ownCode);
+    add.at("MyInfoPanel").setActive(ownCode);
+    popup->setActive(true);
+}
+
+}  // namespace
+
+void buildContactPage(View& contact, AppProcess& app) {
+    ColorDefinition::colors(app);
+    contact.kind = ViewKind::Panel;
+    contact.color = kPageBg;
+    contact.raycastTarget = true;
+    View& canvas = *contact.parent();
+
+    // Header: title and the "+" dropdown.
+    ui::text(contact, "Title", "Friends", {-90, 370}, {180, 40}, 30, kInk, TextAlign::Left);
+    View& plus = ui::node(contact, "PlusDropdown", {150, 370}, {44, 44});
+    View& plusBtn = ui::button(plus, "PlusBtn", "+", {}, {44, 44}, kAccent, ui::kWhite, 22);
+    ui::label(plusBtn).fontSize = 26;
+    View& menu = ui::panel(plus, "DropdownContainer", kCard, {-80, -80}, {200, 108}, 16);
+    menu.scale.y = 0;
+    View& addEntry =
+        ui::button(menu, "AddFriendEntry", "Add a friend", {0, 26}, {184, 44}, kCard, kInk, 12);
+    View& codeEntry =
+        ui::button(menu, "MyCodeEntry", "Show my code", {0, -26}, {184, 44}, kCard, kInk, 12);
+    auto& dropdown = plus.add<PlusDropdown>(app);
+    ui::onClick(plusBtn, [&dropdown] { dropdown.OnClickPlusButton(); });
+    auto& toAdd = addEntry.add<DropDownNavigate>(app);
+    auto& toCode = codeEntry.add<DropDownNavigate>(app);
+    ui::onClick(addEntry, [&toAdd, &app] {
+        toAdd.DropdownToPopup();
+        openAddPopup(app, false);
+    });
+    ui::onClick(codeEntry, [&toCode, &app] {
+        toCode.DropdownToPopup();
+        openAddPopup(app, true);
+    });
+
+    // The lists.
+    View& panel = ui::node(contact, "Panel");
+    View& all = buildListArea(panel, "Scroll View For Alphabet", "Panel For Friend List");
+    View& first = buildListArea(panel, "Scroll View For First", "Panel For FirstColor");
+    View& second = buildListArea(panel, "Scroll View For Second", "Panel For SecondColor");
+    View& third = buildListArea(panel, "Scroll View For Third", "Panel For ThirdColor");
+    View& fourth = buildListArea(panel, "Scroll View For Fourth", "Panel For FourthColor");
+    for (View* v : {&first, &second, &third, &fourth}) v->setActive(false);
+
+    // Group buttons: the whole list, then the four colours.
+    View& groups = ui::node(contact, "GroupButtons", {0, 310}, {358, 44});
+    auto& onOff = groups.add<PanelOnOffBehaviour>(app);
+    onOff.panel1 = &all;
+    onOff.panel2 = &first;
+    onOff.panel3 = &second;
+    onOff.panel4 = &third;
+    onOff.panel5 = &fourth;
+    View& indicator = ui::panel(groups, "ButtonColorChanger",
+                                PanelOnOffBehaviour::groupColor(app, 1), {-134, -26}, {74, 4}, 2);
+    onOff.ButtonColorChanger = &indicator;
+    const char* labels[5] = {"All", "", "", "", ""};
+    for (int i = 0; i < 5; ++i) {
+        float x = -134.f + 67.f * static_cast<float>(i);
+        Color bg = i == 0 ? kCard : PanelOnOffBehaviour::groupColor(app, i + 1);
+        View& b = ui::button(groups, "GroupBtn" + std::to_string(i + 1), labels[i], {x, 0},
+                             i == 0 ? Vec2{64, 36} : Vec2{36, 36}, bg, kAccent, 18);
+        ui::onClick(b, [&onOff, &indicator, i, x] {
+            indicator.position.x = x;
+            switch (i) {
+                case 0:
+                    onOff.OnClickGroupButton1();
+                    break;
+                case 1:
+                    onOff.OnClickGroupButton2();
+                    break;
+                case 2:
+                    onOff.OnClickGroupButton3();
+                    break;
+                case 3:
+                    onOff.OnClickGroupButton4();
+                    break;
+                default:
+                    onOff.OnClickGroupButton5();
+                    break;
+            }
+        });
+    }
+
+    View& templates = ui::node(contact, "Templates");
+    templates.setActive(false);
+    View& rowTemplate = buildRowTemplate(templates, app);
+
+    buildContactSelected(panel, contact, app);
+
+    // A damaged friend file is reported once.
+    View& notice = ui::popup(contact, "FriendListNotice");
+    ui::panel(notice, "Dim", kDim, {}, {390, 844}).raycastTarget = true;
+    View& noticeBox = ui::panel(notice, "Box", kCard, {}, {320, 200}, 20);
+    ui::text(noticeBox, "NoticeText", "", {0, 30}, {290, 90}, 16, kInk).multiline = true;
+    View& noticeOk = ui::button(noticeBox, "OkBtn", "OK", {0, -60}, {120, 44}, kAccent);
+    ui::onClick(noticeOk, [&notice] { notice.setActive(false); });
+
+    // The builder of the lists lives beside the pages, always shown, so the
+    // friend table is loaded when the main scene starts, whichever page is open.
+    View& builder = ui::node(canvas, "Contact List Builder");
+    auto& lists = builder.add<ReadFriendListJson>(app);
+    lists.ordersPanel = &all.at("Viewport/Panel For Friend List");
+    lists.orderPanelFirstColor = &first.at("Viewport/Panel For FirstColor");
+    lists.orderPanelSecondColor = &second.at("Viewport/Panel For SecondColor");
+    lists.orderPanelThirdColor = &third.at("Viewport/Panel For ThirdColor");
+    lists.orderPanelFourthColor = &fourth.at("Viewport/Panel For FourthColor");
+    lists.orderTypes = {&rowTemplate};
+    lists.maxOrders = 50;
+    lists.ContactSelected = panel.child("ContactSelected");
+    lists.Notice = &notice;
+    auto& popups = builder.add<ContactPopups>();
+    popups.app = &app;
+    popups.canvas = &canvas;
+
+    buildWriteMessage(contact, app);
+    lists.WriteMessage = contact.child("Write Message");
+}
 
 }  // namespace qv

@@ -1,0 +1,19 @@
+#pragma once
+// Shows and hides the view with the own QR code.
+#include "platform/engine/Component.h"
+#include "platform/engine/View.h"
+
+namespace qv {
+
+class MyQrPopup : public Component {
+  public:
+    View* MyQrInfo = nullptr;
+    void OnClickPopupQR() {
+        if (MyQrInfo) MyQrInfo->setActive(true);
+    }
+    void OnClickPopupExitQR() {
+        if (MyQrInfo) MyQrInfo->setActive(false);
+    }
+};
+
+}  // namespace qv
