@@ -32,6 +32,7 @@ AppProcess::AppProcess(Parts parts)
 AppProcess::~AppProcess() {
     // Components may still reach services while they are torn down.
     scenes_.unload();
+    scenes_.collectGarbage();
     states_.clear();
 }
 

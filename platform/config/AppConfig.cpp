@@ -1,5 +1,6 @@
 #include "platform/config/AppConfig.h"
 
+#include <charconv>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -55,11 +56,17 @@ std::vector<std::string> AppConfig::applyFlags(const std::vector<std::string>& a
             // A friend code: address "+" box public key.
             std::string code = value();
             auto plus = code.find('+');
-            if (plus == std::string::npos) throw std::invalid_argument("--builtin-contact wants ADDRESS+BOXKEY");
+            if (plus == std::string::npos)
+                throw std::invalid_argument("--builtin-contact wants ADDRESS+BOXKEY");
             builtinContactAddress = code.substr(0, plus);
             builtinContactBoxPublicKey = code.substr(plus + 1);
         } else if (a == "--fixed-step") {
-            fixedStepMs = std::stoi(value());
+            std::string v = value();
+            int ms = 0;
+            auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), ms);
+            if (ec != std::errc() || end != v.data() + v.size())
+                throw std::invalid_argument("--fixed-step wants milliseconds, got '" + v + "'");
+            fixedStepMs = ms;
             if (fixedStepMs < 1 || fixedStepMs > 1000)
                 throw std::invalid_argument("--fixed-step must be between 1 and 1000");
         } else if (a == "--share-folder") {

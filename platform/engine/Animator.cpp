@@ -31,8 +31,9 @@ void Animator::advance(float dt) {
     // or parameters; the other crossed events still fire, as a player would.
     std::vector<const Event*> due;
     for (const auto& e : events_) {
-        bool crossed = rate > 0 ? (e.at > before && e.at <= after) || (before == 0 && e.at == 0)
-                                : (e.at < before && e.at >= after);
+        bool crossed =
+            rate > 0 ? (e.at > before && e.at <= after) || (before == 0 && e.at == 0)
+                     : (e.at < before && e.at >= after) || (before == length_ && e.at == length_);
         if (crossed) due.push_back(&e);
     }
     std::stable_sort(due.begin(), due.end(), [rate](const Event* a, const Event* b) {

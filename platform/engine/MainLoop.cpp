@@ -10,6 +10,7 @@ namespace qv {
 
 bool MainLoop::frame(double dtMs) {
     ++frames_;
+    app_.scenes().collectGarbage();
     Scheduler& sched = app_.scheduler();
     for (auto& poll : pollers) poll();
     sched.runPosted();
@@ -21,7 +22,8 @@ bool MainLoop::frame(double dtMs) {
     while (fixedAccumulatorMs_ + 1e-9 >= step) {
         fixedAccumulatorMs_ -= step;
         ++fixedSteps_;
-        if (View* root = app_.scenes().root()) root->runFixedUpdate(static_cast<float>(step / 1000));
+        if (View* root = app_.scenes().root())
+            root->runFixedUpdate(static_cast<float>(step / 1000));
     }
 
     sched.runDue();

@@ -10,7 +10,9 @@ void SceneManager::registerScene(int buildIndex, Builder builder) {
     builders_[buildIndex] = std::move(builder);
 }
 
-void SceneManager::loadScene(int buildIndex) { pending_ = buildIndex; }
+void SceneManager::loadScene(int buildIndex) {
+    pending_ = buildIndex;
+}
 
 void SceneManager::applyPending(AppProcess& app) {
     if (pending_ < 0) return;
@@ -23,9 +25,19 @@ void SceneManager::applyPending(AppProcess& app) {
 void SceneManager::unload() {
     if (!root_) return;
     std::unique_ptr<View> old = std::move(root_);
+    active_ = -1;
     old->teardown();
     if (app_) app_->scheduler().dropSceneTasks();
-    active_ = -1;
+    // A component may have asked for the load from inside a walk of the old tree
+    // (a pause broadcast, a click): the old tree stays in memory until then.
+    retired_.push_back(std::move(old));
+}
+
+void SceneManager::collectGarbage() {
+    auto dead = std::move(retired_);
+    retired_.clear();
+    dead.clear();
+    if (root_) root_->collectGarbage();
 }
 
 void SceneManager::loadSceneNow(int buildIndex) {

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/engine/View.h"
 
@@ -13,7 +14,7 @@ namespace qv {
 class AppProcess;
 
 class SceneManager {
-public:
+  public:
     using Builder = std::function<void(View& sceneRoot, AppProcess& app)>;
 
     void registerScene(int buildIndex, Builder builder);
@@ -24,12 +25,16 @@ public:
     bool hasPending() const { return pending_ >= 0; }
     View* root() const { return root_.get(); }
     void unload();  // tears the active scene down
+    // Frees torn-down scenes and destroyed views; the main loop calls it at the
+    // start of a frame, when no component code is running.
+    void collectGarbage();
     void bind(AppProcess& app) { app_ = &app; }
 
-private:
+  private:
     AppProcess* app_ = nullptr;
     std::map<int, Builder> builders_;
     std::unique_ptr<View> root_;
+    std::vector<std::unique_ptr<View>> retired_;  // unloaded, freed by collectGarbage
     int active_ = -1;
     int pending_ = -1;
 };

@@ -77,20 +77,18 @@ void View::setActive(bool active) {
 }
 
 // Calls onEnable/onDisable on every view below (and including) this one whose
-// activeInHierarchy just changed: the views that are themselves active.
+// activeInHierarchy just changed; the caller has checked this view's own change.
 void View::propagateActive(bool nowActive) {
-    if (!activeSelf_) return;
     if (nowActive) {
         if (animator_) animator_->rewind();
         enableComponents();
     } else {
         disableComponents();
     }
-    // A component may destroy or add children while being enabled: walk by index.
-    for (size_t i = 0; i < children_.size(); ++i) {
-        View* c = children_[i].get();
-        if (c->activeSelf_ && activeInHierarchy() == nowActive) c->propagateActive(nowActive);
-    }
+    eachChild([&](View& c) {
+        if (c.activeSelf_ && !c.destroyed_ && activeInHierarchy() == nowActive)
+            c.propagateActive(nowActive);
+    });
 }
 
 void View::enableComponents() {
@@ -211,7 +209,8 @@ View& View::instantiate(const View& templateView, View& parent) {
 
 void View::teardown() {
     forEach([](View& v) {
-        for (auto& c : v.components_) {
+        for (size_t i = 0; i < v.components_.size(); ++i) {
+            Component* c = v.components_[i].get();
             if (c->enabled_) {
                 c->enabled_ = false;
                 c->onDisable();
@@ -219,70 +218,103 @@ void View::teardown() {
         }
     });
     forEach([](View& v) {
-        for (auto& c : v.components_) c->onDestroy();
-        v.destroyed_ = true;
+        // Only components that came to life get onDestroy, as with a scene file.
+        for (size_t i = 0; i < v.components_.size(); ++i)
+            if (v.components_[i]->awoken_) v.components_[i]->onDestroy();
     });
+    markDestroyed(*this);
+}
+
+void View::markDestroyed(View& v) {
+    v.destroyed_ = true;
+    v.live_ = false;
+    v.gliding_ = false;
+    for (auto& c : v.children_) markDestroyed(*c);
 }
 
 void View::destroy() {
+    if (destroyed_) return;
     if (!parent_) {
         teardown();
         return;
     }
-    if (live_) teardown();
+    if (live_)
+        teardown();
+    else
+        markDestroyed(*this);
     auto& sib = parent_->children_;
     auto it = std::find_if(sib.begin(), sib.end(), [this](auto& p) { return p.get() == this; });
-    if (it != sib.end()) {
-        std::unique_ptr<View> doomed = std::move(*it);
-        sib.erase(it);
-        // deleted here, after the tree no longer refers to it
-    }
+    if (it == sib.end()) return;
+    std::unique_ptr<View> doomed = std::move(*it);
+    sib.erase(it);
+    // A handler or an engine walk may still be running on this view: keep it
+    // until the root collects it.
+    View* root = parent_;
+    while (root->parent_) root = root->parent_;
+    root->graveyard_.push_back(std::move(doomed));
+}
+
+void View::collectGarbage() {
+    auto dead = std::move(graveyard_);
+    graveyard_.clear();
+    dead.clear();
 }
 
 void View::destroyChildren() {
     while (!children_.empty()) children_.back()->destroy();
 }
 
+size_t View::indexOf(const View* child) const {
+    for (size_t i = 0; i < children_.size(); ++i)
+        if (children_[i].get() == child) return i;
+    return children_.size();
+}
+
 void View::forEachActive(const std::function<void(View&)>& fn) {
     if (!activeSelf_) return;
     fn(*this);
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->forEachActive(fn);
+    eachChild([&](View& c) { c.forEachActive(fn); });
 }
 
 void View::forEach(const std::function<void(View&)>& fn) {
     fn(*this);
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->forEach(fn);
+    eachChild([&](View& c) { c.forEach(fn); });
+}
+
+// start() comes once, before the first update or fixed step, whichever is first.
+void View::startIfNeeded(Component& c) {
+    if (c.started_) return;
+    c.started_ = true;
+    c.start();
 }
 
 void View::runUpdate(float dt) {
-    if (!activeSelf_) return;
+    if (!activeSelf_ || destroyed_) return;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!c->enabled_) continue;
-        if (!c->started_) {
-            c->started_ = true;
-            c->start();
-            if (!c->enabled_ || destroyed_) continue;
-        }
+        startIfNeeded(*c);
+        if (destroyed_) return;
+        if (!c->enabled_) continue;
         c->update(dt);
         if (destroyed_) return;
     }
     if (gliding_) advanceGlide(dt);
     if (animator_ && activeInHierarchy()) animator_->advance(dt);
-    for (size_t i = 0; i < children_.size(); ++i) {
-        View* ch = children_[i].get();
-        ch->runUpdate(dt);
-    }
+    eachChild([dt](View& c) { c.runUpdate(dt); });
 }
 
 void View::runFixedUpdate(float dt) {
-    if (!activeSelf_) return;
+    if (!activeSelf_ || destroyed_) return;
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
-        if (c->enabled_ && c->started_) c->fixedUpdate(dt);
+        if (!c->enabled_) continue;
+        startIfNeeded(*c);
+        if (destroyed_) return;
+        if (c->enabled_) c->fixedUpdate(dt);
         if (destroyed_) return;
     }
-    for (size_t i = 0; i < children_.size(); ++i) children_[i]->runFixedUpdate(dt);
+    eachChild([dt](View& c) { c.runFixedUpdate(dt); });
 }
 
 void View::broadcastPause(bool paused) {
@@ -305,9 +337,20 @@ void View::click() {
     for (auto& h : handlers) h();
 }
 
+// Cuts a UTF-8 text after `limit` characters (code points).
+static std::string limitCharacters(const std::string& s, int limit) {
+    if (limit <= 0) return s;
+    int count = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && count++ == limit)
+            return s.substr(0, i);
+    }
+    return s;
+}
+
 void View::setInputText(const std::string& value) {
     if (readOnly) return;
-    std::string v = value;
+    std::string v = limitCharacters(value, characterLimit);
     if (text == v) return;
     text = v;
     auto handlers = onValueChanged;

@@ -166,6 +166,10 @@ class View {
     void broadcastPause(bool paused);
     void broadcastQuit();
     void teardown();  // onDisable + onDestroy for the whole subtree (scene unload)
+    // Frees the views destroyed below this root. Destroyed views leave the tree at
+    // once but are freed only here, when no engine walk or handler still runs on them.
+    void collectGarbage();
+    bool destroyed() const { return destroyed_; }
 
   private:
     void attach(std::unique_ptr<Component> component);
@@ -180,6 +184,37 @@ class View {
     std::vector<std::unique_ptr<Component>> components_;
     std::unique_ptr<Animator> animator_;
     void advanceGlide(float dt);
+    void startIfNeeded(Component& c);
+    size_t indexOf(const View* child) const;  // children_.size() when absent
+    // Visits the children in order while fn may add, remove or destroy views: after
+    // a change it carries on behind the last child visited (or at the one that
+    // followed it, when that child left). Destroyed views stay allocated until
+    // collected, so no pointer used here dangles.
+    template <class F>
+    void eachChild(F&& fn) {
+        size_t i = 0;
+        while (i < children_.size()) {
+            View* ch = children_[i].get();
+            View* next = i + 1 < children_.size() ? children_[i + 1].get() : nullptr;
+            fn(*ch);
+            if (i < children_.size() && children_[i].get() == ch) {
+                ++i;
+                continue;
+            }
+            size_t at = indexOf(ch);
+            if (at < children_.size()) {
+                i = at + 1;
+            } else if (next) {
+                at = indexOf(next);
+                if (at < children_.size()) i = at;
+            } else {
+                break;
+            }
+        }
+    }
+    static void markDestroyed(View& v);
+
+    std::vector<std::unique_ptr<View>> graveyard_;  // on the root: destroyed, not yet freed
 
     Vec2 glideTarget_;
     bool gliding_ = false;

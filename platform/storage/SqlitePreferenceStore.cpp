@@ -11,7 +11,7 @@ namespace {
 
 // One prepared statement, finalized on scope exit.
 class Stmt {
-public:
+  public:
     Stmt(sqlite3* db, const char* sql) : db_(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
             throw StorageError(std::string("preference store: ") + sqlite3_errmsg(db));
@@ -33,7 +33,7 @@ public:
     }
     sqlite3_stmt* get() { return st_; }
 
-private:
+  private:
     sqlite3* db_;
     sqlite3_stmt* st_ = nullptr;
 };
@@ -45,7 +45,8 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) {
     int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (fd >= 0) ::close(fd);
     ::chmod(path.c_str(), 0600);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+    if (sqlite3_open_v2(path.c_str(), &db_,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         std::string msg = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
@@ -54,14 +55,17 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) {
     }
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
-    exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
-         "text_value TEXT, int_value INTEGER)");
+    exec(
+        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
+        "text_value TEXT, int_value INTEGER)");
     // The WAL and shared-memory files are made by SQLite; keep them owner-only too.
     ::chmod((path + "-wal").c_str(), 0600);
     ::chmod((path + "-shm").c_str(), 0600);
 }
 
-SqlitePreferenceStore::~SqlitePreferenceStore() { sqlite3_close(db_); }
+SqlitePreferenceStore::~SqlitePreferenceStore() {
+    sqlite3_close(db_);
+}
 
 void SqlitePreferenceStore::exec(const char* sql) const {
     char* err = nullptr;
@@ -75,13 +79,17 @@ void SqlitePreferenceStore::exec(const char* sql) const {
 void SqlitePreferenceStore::applyOp(const PrefBatch::Op& op) {
     switch (op.kind) {
         case PrefBatch::Op::SetString:
-            Stmt(db_, "INSERT OR REPLACE INTO prefs(key, kind, text_value, int_value) VALUES(?,0,?,NULL)")
+            Stmt(
+                db_,
+                "INSERT OR REPLACE INTO prefs(key, kind, text_value, int_value) VALUES(?,0,?,NULL)")
                 .text(1, op.key)
                 .text(2, op.text)
                 .step();
             break;
         case PrefBatch::Op::SetInt:
-            Stmt(db_, "INSERT OR REPLACE INTO prefs(key, kind, text_value, int_value) VALUES(?,1,NULL,?)")
+            Stmt(
+                db_,
+                "INSERT OR REPLACE INTO prefs(key, kind, text_value, int_value) VALUES(?,1,NULL,?)")
                 .text(1, op.key)
                 .integer(2, op.number)
                 .step();
@@ -104,7 +112,9 @@ void SqlitePreferenceStore::DeleteKey(std::string_view key) {
     apply(PrefBatch().remove(std::string(key)));
 }
 
-void SqlitePreferenceStore::DeleteAll() { exec("DELETE FROM prefs"); }
+void SqlitePreferenceStore::DeleteAll() {
+    exec("DELETE FROM prefs");
+}
 
 std::string SqlitePreferenceStore::GetString(std::string_view key) const {
     Stmt st(db_, "SELECT text_value FROM prefs WHERE key = ? AND kind = 0");
@@ -112,7 +122,8 @@ std::string SqlitePreferenceStore::GetString(std::string_view key) const {
     if (!st.step()) return {};
     auto* t = sqlite3_column_text(st.get(), 0);
     int n = sqlite3_column_bytes(st.get(), 0);
-    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n)) : std::string();
+    return t ? std::string(reinterpret_cast<const char*>(t), static_cast<size_t>(n))
+             : std::string();
 }
 
 int32_t SqlitePreferenceStore::GetInt(std::string_view key) const {
@@ -144,12 +155,16 @@ std::map<std::string, PrefValue> SqlitePreferenceStore::all() const {
     std::map<std::string, PrefValue> out;
     Stmt st(db_, "SELECT key, kind, text_value, int_value FROM prefs ORDER BY key");
     while (st.step()) {
-        std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)));
+        auto column = [&](int i) {
+            auto* t = reinterpret_cast<const char*>(sqlite3_column_text(st.get(), i));
+            return t ? std::string(t, static_cast<size_t>(sqlite3_column_bytes(st.get(), i)))
+                     : std::string();
+        };
+        std::string key = column(0);
         if (sqlite3_column_int(st.get(), 1) == 1) {
             out.emplace(key, PrefValue(static_cast<int32_t>(sqlite3_column_int64(st.get(), 3))));
         } else {
-            auto* t = sqlite3_column_text(st.get(), 2);
-            out.emplace(key, PrefValue(std::string(t ? reinterpret_cast<const char*>(t) : "")));
+            out.emplace(key, PrefValue(column(2)));
         }
     }
     return out;
