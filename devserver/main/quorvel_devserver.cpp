@@ -26,14 +26,14 @@ const char* kUsage = R"(usage: quorvel-devserver --listen HOST:PORT --data-dir D
     std::exit(2);
 }
 
-int64_t number(const std::string& flag, const std::string& text) {
+int64_t number(const std::string& flag, const std::string& text, int64_t least = 1) {
     try {
         size_t used = 0;
         const long long v = std::stoll(text, &used);
-        if (used != text.size() || v <= 0) throw std::invalid_argument(text);
+        if (used != text.size() || v < least) throw std::invalid_argument(text);
         return v;
     } catch (const std::exception&) {
-        usage(flag + " needs a positive number");
+        usage(flag + " needs a number of at least " + std::to_string(least));
     }
 }
 
@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     const auto colon = listen.rfind(':');
     if (colon == std::string::npos) usage("--listen wants HOST:PORT");
     o.listenHost = listen.substr(0, colon);
-    const int64_t port = number("--listen", listen.substr(colon + 1));
+    const int64_t port = number("--listen", listen.substr(colon + 1), 0);  // 0: any free port
     if (port > 65535) usage("port out of range");
     o.port = static_cast<uint16_t>(port);
 
