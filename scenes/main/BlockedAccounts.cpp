@@ -1,8 +1,52 @@
+// The blocked-accounts panel under "Friends": the server's spam list, and
+// unblocking an address typed, pasted (a friend code is cut to its address)
+// or taken from a tapped row.
+#include "messaging/MessagingState.h"
+#include "messaging/spam/SyncBlockedAccount.h"
+#include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
 
 namespace qv {
+namespace {
 
-// Filled in by its owner; empty until then.
-void buildBlockedAccounts(View& /*friends*/, AppProcess& /*app*/) {}
+const Color kButton = Color::rgb255(85, 122, 157);
+const Color kInk = Color::rgb255(33, 37, 41);
+
+}  // namespace
+
+void buildBlockedAccounts(View& friends, AppProcess& app) {
+    View& panel = ui::page(friends, "BlockedAccountPanel", Color::rgb255(240, 243, 247));
+    panel.setActive(false);
+    ui::text(panel, "Title", "Blocked accounts", {0, 360}, {300, 40}, 22, kInk);
+    View& back = ui::button(panel, "BackBtn", "<", {-165, 360}, {40, 40}, kButton);
+    ui::onClick(back, [&panel] { panel.setActive(false); });
+
+    View& templates = ui::node(panel, "Templates");
+    templates.setActive(false);
+    View& row = ui::button(templates, "BlockedRow", "", {}, {360, 50}, ui::kWhite, kInk, 12);
+    row.child("Text")->setActive(false);
+    ui::text(row, "Address", "", {}, {340, 30}, 11, kInk);
+
+    View& list = ui::scrollArea(panel, "BlockedAccountList", {0, 40}, {370, 520});
+    View& rows = ui::node(list.at("Viewport"), "BlockeAccountListPanel", {0, 100}, {370, 320});
+
+    View& input =
+        ui::input(panel, "UnblockInput", "Address or friend code", {-50, -280}, {260, 48});
+    View& unblock = ui::button(panel, "UnblockBtn", "Unblock", {135, -280}, {100, 48}, kButton);
+    ui::onClick(unblock, [&app, &input] { unblockTyped(app, input); });
+
+    auto& blocked = panel.add<SyncBlockedAccount>(app);
+    blocked.rows.maxOrders = 50;
+    blocked.rows.orderTypes = {&row};
+    blocked.rows.ordersPanel = &rows;
+    blocked.UnblockInput = &input;
+    messagingState(app).blocked = &blocked;
+    panel.add<GetBlockedUser>(app);
+
+    // The way in, beside the other friend settings.
+    View& open = ui::button(friends, "BlockedAccountsBtn", "Blocked accounts", {0, -330}, {320, 48},
+                            kButton);
+    ui::onClick(open, [&panel] { panel.setActive(true); });
+}
 
 }  // namespace qv

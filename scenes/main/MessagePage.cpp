@@ -1,8 +1,297 @@
+// The messaging page: the inbox with its counts, the reading screen with the
+// paper and its burn, the send-failed list and the report pop-ups.
+#include "contacts/edit/AddUnkownFriend.h"
+#include "contacts/list/FriendOrder.h"
+#include "messaging/MessagingViews.h"
+#include "messaging/compose/MsgManager.h"
+#include "messaging/inbox/MessageCountView.h"
+#include "messaging/inbox/MessageListSyncer.h"
+#include "messaging/inbox/SyncMessageList.h"
+#include "messaging/read/Burn.h"
+#include "messaging/read/CallMessage.h"
+#include "messaging/read/MessageTextColor.h"
+#include "messaging/read/SyncLabel.h"
+#include "messaging/read/SyncMessageInfo.h"
+#include "messaging/sendfailed/SyncSendFailedMessageList.h"
+#include "messaging/spam/SyncBlockedAccount.h"
+#include "platform/engine/Effects.h"
+#include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "server_link/ServerCommunication.h"
 
 namespace qv {
+namespace {
 
-// Filled in by its owner; empty until then.
-void buildMessagePage(View& /*message*/, AppProcess& /*app*/) {}
+const Color kButton = Color::rgb255(85, 122, 157);
+const Color kNight = Color::rgb255(31, 45, 58);
+const Color kPaper = Color::rgb255(44, 62, 80);
+const Color kInk = Color::rgb255(33, 37, 41);
+const Color kRed = Color::rgb255(220, 53, 69);
+const Color kGreen = Color::rgb255(40, 167, 69);
+constexpr float kFireBurnSeconds = 2.2f;
+
+View& badge(View& parent, const char* name, Vec2 pos) {
+    View& b = ui::panel(parent, name, kRed, pos, {26, 26}, 13);
+    ui::text(b, "Text", "0", {}, {26, 26}, 13, ui::kWhite);
+    return b;
+}
+
+// A hidden picture that the result pop-up borrows.
+View& picture(View& parent, const char* name, Color color) {
+    View& v = ui::image(parent, name, {}, {64, 64});
+    v.color = color;
+    v.setActive(false);
+    return v;
+}
+
+View& buildInboxRowTemplate(View& templates) {
+    View& row = ui::button(templates, "InboxRow", "", {}, {360, 54}, ui::kWhite, kInk, 12);
+    row.child("Text")->setActive(false);
+    ui::text(row, "NickName", "", {-70, 10}, {200, 24}, 17, kInk, TextAlign::Left);
+    ui::text(row, "Timestamp", "", {-70, -14}, {200, 18}, 12, Color::rgb255(120, 130, 140),
+             TextAlign::Left);
+    ui::text(row, "FromAddress", "", {60, -14}, {150, 18}, 9, Color::rgb255(150, 155, 160),
+             TextAlign::Right);
+    badge(row, "Image", {150, 8});
+    View& info = ui::text(row, "MessageInfoList", "", {}, {1, 1}, 1, ui::kClear);
+    info.setActive(false);  // data, not for display
+    row.add<FriendOrder>();
+    row.setActive(false);
+    return row;
+}
+
+View& buildSendFailedRowTemplate(View& templates) {
+    View& row = ui::panel(templates, "SendFailedRow", ui::kWhite, {}, {360, 54}, 12);
+    ui::text(row, "Nickname", "", {-80, 12}, {180, 22}, 16, kInk, TextAlign::Left);
+    ui::text(row, "Time", "", {-80, -12}, {180, 18}, 12, Color::rgb255(120, 130, 140),
+             TextAlign::Left);
+    ui::text(row, "TargetAddress", "", {40, 12}, {120, 16}, 8, Color::rgb255(150, 155, 160),
+             TextAlign::Right);
+    ui::text(row, "Thash", "", {40, -12}, {120, 16}, 8, Color::rgb255(150, 155, 160),
+             TextAlign::Right);
+    ui::button(row, "ResendBtn", "Resend", {130, 12}, {80, 24}, kButton, ui::kWhite, 8);
+    ui::button(row, "DismissBtn", "Dismiss", {130, -14}, {80, 24}, Color::rgb255(140, 140, 140),
+               ui::kWhite, 8);
+    row.setActive(false);
+    return row;
+}
+
+}  // namespace
+
+void buildMessagePage(View& message, AppProcess& app) {
+    View* canvas = message.parent();
+    auto& views = message.add<MessagingViews>(app);
+    views.Message = &message;
+    // Components on hidden screens wake only when first shown; the answers
+    // reach them from the start.
+    MessagingState& state = messagingState(app);
+    state.views = &views;
+
+    View& templates = ui::node(message, "Templates");
+    templates.setActive(false);
+    View& inboxRow = buildInboxRowTemplate(templates);
+    View& failedRow = buildSendFailedRowTemplate(templates);
+
+    // --- the inbox
+    View& main = ui::page(message, "MessageMain", Color::rgb255(240, 243, 247));
+    views.MessageMain = &main;
+    View& title =
+        ui::text(main, "QuorvelCount", "Message", {-60, 360}, {240, 40}, 26, kInk, TextAlign::Left);
+    View& sentFailedBtn =
+        ui::button(main, "SentFailedNoti", "Not sent", {130, 360}, {100, 34}, kRed, ui::kWhite, 17);
+    sentFailedBtn.setActive(false);
+    views.SentFailedNoti = &sentFailedBtn;
+    View& scroll = ui::scrollArea(main, "Message Scroll View", {0, -10}, {370, 640});
+    View& rows = ui::node(*scroll.child("Viewport"), "Panel For Message", {0, 160}, {370, 320});
+    View& noMessage = ui::text(main, "NoMessage", "No message", {0, 0}, {300, 40}, 18,
+                               Color::rgb255(130, 140, 150));
+    View& ghost = ui::text(main, "GhostPopup", "Nothing is waiting for you.", {0, -40}, {300, 30},
+                           14, Color::rgb255(160, 168, 176));
+    ghost.setActive(false);
+    views.NoMessage = &noMessage;
+
+    auto& inbox = main.add<SyncMessageList>(app);
+    inbox.rows.maxOrders = 50;
+    inbox.rows.orderTypes = {&inboxRow};
+    inbox.rows.ordersPanel = &rows;
+    main.add<MessageListSyncer>(app);
+    state.inbox = &inbox;
+    inbox.bindFriendRebuild();
+
+    View& countHost = canvas ? *canvas : message;
+    auto& counts = countHost.add<MessageCountView>(app);
+    counts.QuorvelCount = &title;
+    counts.GhostPopup = &ghost;
+
+    // --- the send-failed list
+    View& failed = ui::page(message, "SendFailedMessageList", Color::rgb255(240, 243, 247));
+    failed.setActive(false);
+    ui::text(failed, "Title", "Not delivered", {0, 360}, {300, 40}, 24, kInk);
+    View& failedBack = ui::button(failed, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
+    ui::onClick(failedBack, [&failed] { failed.setActive(false); });
+    View& failedScroll = ui::scrollArea(failed, "Send Failed Scroll View", {0, -10}, {370, 640});
+    View& failedRows =
+        ui::node(*failedScroll.child("Viewport"), "PanelForMessage", {0, 160}, {370, 320});
+    auto& failedList = failed.add<SyncSendFailedMessageList>(app);
+    failedList.rows.maxOrders = 50;
+    failedList.rows.orderTypes = {&failedRow};
+    failedList.rows.ordersPanel = &failedRows;
+    failedList.SentFailedNoti = &sentFailedBtn;
+    failedList.SendFailedMessageList = &failed;
+    views.SendFailedMessageList = &failed;
+    state.sendFailed = &failedList;
+    ui::onClick(sentFailedBtn, [&failed] { failed.setActive(true); });
+
+    // --- the reading screen
+    View& see = ui::page(message, "SeeMsg", kNight);
+    see.setActive(false);
+    views.seeMsgPanel = &see;
+    View& nameText = ui::text(see, "NameText", "", {0, 360}, {300, 40}, 22, ui::kWhite);
+    (void)nameText;
+    View& back = ui::button(see, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
+    ui::onClick(back, [&see] { see.setActive(false); });
+    View& report =
+        ui::button(see, "ReportBtn", "Report", {150, 360}, {80, 36}, kRed, ui::kWhite, 10);
+    View& time = ui::text(see, "Time", "", {0, 300}, {300, 24}, 14, ui::kWhite);
+
+    View& paper = ui::panel(see, "Paper", kPaper, {0, 40}, {330, 460}, 14);
+    View& msgText =
+        ui::text(paper, "MsgText", "", {0, 20}, {290, 380}, 18, ui::kWhite, TextAlign::Left);
+    View& burnAfter = ui::text(paper, "BurnAfterText", "Burnt after reading", {0, -205}, {290, 24},
+                               12, Color::rgb255(190, 200, 210));
+    views.Paper = &paper;
+    views.MsgText = &msgText;
+
+    View& burning = ui::node(see, "BurningAnimation");
+    burning.add<ViewMotion>(ViewMotion::None);  // the fire moves, not the view
+    View& fire = ui::image(burning, "FireBurn", {0, 40}, {330, 460});
+    fire.add<BurnEffect>();
+    fire.setActive(false);
+    burning.setActive(false);
+    views.BurningAnimation = &burning;
+
+    View& confirm = ui::button(see, "ConfirmBtn", "Confirm", {0, -290}, {300, 52}, kButton);
+    View& reply = ui::button(see, "RePlyBtn", "Reply", {-80, -290}, {140, 52}, kButton);
+    View& exit =
+        ui::button(see, "Exit", "Exit", {80, -290}, {140, 52}, Color::rgb255(120, 130, 140));
+    reply.setActive(false);
+    exit.setActive(false);
+    View& addUnknown = ui::button(see, "AddUnkownFriend", "Add as friend", {0, -350}, {200, 40},
+                                  kGreen, ui::kWhite, 10);
+    addUnknown.setActive(false);
+    auto& adder = addUnknown.add<AddUnkownFriend>(app);
+    ui::onClick(addUnknown, [&adder] { adder.AddFriend(); });
+
+    View& loading = ui::panel(see, "Animation Delete Canvas", Color{0, 0, 0, 0.45f}, {}, {});
+    ui::text(loading, "Loading", "...", {}, {200, 40}, 28, ui::kWhite);
+    ui::text(loading, "Text", "Please wait", {0, -40}, {200, 30}, 14, ui::kWhite);
+    loading.setActive(false);
+    views.LoadingMessageAnimation = &loading;
+    views.LoadingDeleteAnimation = &loading;
+
+    // Report pop-ups.
+    View& blockPopup = ui::popup(see, "BlockUserPopup");
+    View& blockCard = ui::panel(blockPopup, "Card", ui::kWhite, {}, {320, 260}, 16);
+    ui::text(blockCard, "Question", "Report this sender as spam?", {0, 80}, {280, 30}, 17, kInk);
+    View& target = ui::text(blockCard, "ReportTargetAddress", "", {0, 30}, {290, 40}, 10, kInk);
+    View& doReport =
+        ui::button(blockCard, "ReportConfirmBtn", "Report", {70, -80}, {120, 44}, kRed);
+    View& cancel = ui::button(blockCard, "CancelBtn", "Cancel", {-70, -80}, {120, 44}, kButton);
+    ui::onClick(cancel, [&blockPopup] { blockPopup.setActive(false); });
+    ui::onClick(doReport, [&app, &target] { reportSender(app, target.text); });
+    auto& reportLabel = blockPopup.add<SyncLabel>(app, SyncLabel::Screen::ReportPopup);
+    reportLabel.ReportTargetAddress = &target;
+    ui::onClick(report, [&blockPopup] { blockPopup.setActive(true); });
+    views.BlockUserPopup = &blockPopup;
+
+    View& resultPop = ui::popup(see, "BlockResultPopup");
+    View& resultCard = ui::panel(resultPop, "Card", ui::kWhite, {}, {300, 240}, 16);
+    ui::image(resultCard, "ResultImage", {0, 50}, {64, 64});
+    ui::text(resultCard, "ResultText", "", {0, -20}, {260, 30}, 20, kInk);
+    View& resultOk = ui::button(resultCard, "OkBtn", "OK", {0, -80}, {120, 44}, kButton);
+    ui::onClick(resultOk, [&resultPop] { resultPop.setActive(false); });
+    views.BlockResultPopup = &resultPop;
+    views.CheckImage = &picture(see, "CheckImage", kGreen);
+    views.FailImage = &picture(see, "FailImage", kRed);
+
+    // Components of the reading screen.
+    auto& reader = see.add<SyncMessageInfo>(app);
+    auto& text = see.add<MessageTextColor>(app);
+    text.MsgText = &msgText;
+    text.burningObj = &fire;
+    text.Paper = &paper;
+    text.LoadingAnimation = &loading;
+    text.ConfirmButton = &confirm;
+    text.ReplyButton = &reply;
+    text.ExitButton = &exit;
+    text.BackButton = &back;
+    text.ReportButton = &report;
+    state.reader = &reader;
+    state.paper = &text;
+    auto& label = see.add<SyncLabel>(app, SyncLabel::Screen::SeeMsg);
+    label.QuorvelBtn = &confirm;
+    label.RePlyBtn = &reply;
+    label.BurningAnimation = &burning;
+    label.AddUnkownFriend = &addUnknown;
+
+    auto& particles = burning.add<ParticleScript>(app);
+    particles.TimeText = &time;
+    particles.FireBurn = &fire;
+    particles.Paper = &paper;
+    auto& paperCtl = burning.add<PaperController>(app);
+    paperCtl.Paper = &paper;
+    paperCtl.ParticleSys = &burning;
+    paperCtl.TimeText = &time;
+    paperCtl.BurnAfterText = &burnAfter;
+    paperCtl.ConfirmButton = &confirm;
+    paperCtl.ReplyButton = &reply;
+    paperCtl.ExitButton = &exit;
+    paperCtl.BackButton = &back;
+    paperCtl.ReportButton = &report;
+    burning.addAnimator(kFireBurnSeconds).addEvent(kFireBurnSeconds, [&paperCtl] {
+        paperCtl.PaperOn();
+    });
+    see.add<seeMsgBtnController>().burn = &burning;
+
+    ui::onClick(confirm, [&reader] { reader.clickConfirmButton(); });
+    ui::onClick(reply, [&reader, &label] {
+        label.FromSeeMsg();
+        reader.clickReplyButton();
+    });
+    ui::onClick(exit, [&reader] { reader.clickExitButton(); });
+
+    // A pushed personal note (shown by the push set-up) and its check button.
+    View& personal = ui::page(message, "ReceivedPersonalMessage", kNight);
+    personal.setActive(false);
+    View& received = ui::text(personal, "ReceivedMsg", "", {0, 60}, {320, 300}, 18, ui::kWhite);
+    View& check = ui::button(personal, "CheckBtn", "OK", {0, -290}, {200, 52}, kButton);
+    auto& call = personal.add<CallMessage>();
+    call.ReceivedMsg = &received;
+    call.MessageMain = &main;
+    call.ReceivedPersonalMessage = &personal;
+    ui::onClick(check, [&call] { call.CheckBtnClick(); });
+
+    // The server connection's answers for these screens.
+    if (ServerCommunication* link = ServerCommunication::current(app)) {
+        auto& h = link->handlers;
+        h.fetchAllMessageCountList = [&app](const Json& d, const Json&) {
+            onMessageCountList(app, d);
+        };
+        h.fetchAllMessageContentList = [&app](const Json& d, const Json&) {
+            onMessageContentList(app, d);
+        };
+        h.confirmMessage = [&app](const Json& d, const Json& c) {
+            onConfirmMessageAnswer(app, d, c);
+        };
+        h.fetchSendFailedMessageMap = [&app](const Json& d, const Json&) {
+            onSendFailedMessageMap(app, d);
+        };
+        h.registerSpam = [&app](const Json& d, const Json& c) { onRegisterSpamAnswer(app, d, c); };
+        h.fetchSpamUserList = [&app](const Json& d, const Json&) { onSpamUserList(app, d); };
+        h.clearInbox = [&app] { clearInbox(app); };
+        link->LoadingMessageAnimation = &loading;
+        link->LoadingDeleteAnimation = &loading;
+    }
+}
 
 }  // namespace qv

@@ -1,8 +1,55 @@
+// The compose screen "Write Message" under "Contact": one note of at most
+// 200 bytes to the friend chosen before it opens.
+#include "messaging/compose/MsgManager.h"
+#include "messaging/read/SyncLabel.h"
+#include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
 
 namespace qv {
+namespace {
 
-// Filled in by its owner; empty until then.
-void buildWriteMessage(View& /*contact*/, AppProcess& /*app*/) {}
+const Color kButton = Color::rgb255(85, 122, 157);
+const Color kInk = Color::rgb255(33, 37, 41);
+
+}  // namespace
+
+void buildWriteMessage(View& contact, AppProcess& app) {
+    View& write = ui::page(contact, "Write Message", Color::rgb255(240, 243, 247));
+    write.setActive(false);
+    ui::text(write, "Title", "To", {-150, 360}, {40, 30}, 16, Color::rgb255(120, 130, 140));
+    ui::text(write, "Write Message To", "", {10, 360}, {260, 40}, 22, kInk, TextAlign::Left);
+    View& back = ui::button(write, "BackBtn", "<", {-165, 360}, {40, 40}, kButton);
+    ui::onClick(back, [&write] { write.setActive(false); });
+
+    View& input = ui::input(write, "MsgInput", "Write your note", {0, 120}, {350, 360});
+    input.multiline = true;
+    View& bytes = ui::text(write, "ByteLimit", "Byte : 0/200", {110, -80}, {140, 24}, 13,
+                           Color::rgb255(120, 130, 140), TextAlign::Right);
+    View& send = ui::button(write, "QuorvelBtn", "Send", {0, -140}, {320, 54}, kButton);
+
+    // Outside the compose screen, which the send hides.
+    View& success = ui::popup(contact, "SuccessMessage");
+    View& card = ui::panel(success, "Card", ui::kWhite, {}, {300, 200}, 16);
+    ui::text(card, "Text", "Your note is on its way.", {0, 30}, {260, 40}, 17, kInk);
+    View& ok = ui::button(card, "OkBtn", "OK", {0, -50}, {120, 44}, kButton);
+    ui::onClick(ok, [&success] { success.setActive(false); });
+
+    auto& manager = write.add<MsgManager>(app);
+    manager.ByteLimit = &bytes;
+    manager.WriteMessage = &write;
+    manager.QuorvelBtn = &send;
+    auto& sent = write.add<WriteMsg>();
+    sent.SuccessMessage = &success;
+    write.add<KeyboardController>(app).WriteMessage = &input;
+    auto& label = write.add<SyncLabel>(app, SyncLabel::Screen::WriteMessage);
+    label.QuorvelBtn = &send;
+
+    input.onValueChanged.push_back([&manager](const std::string&) { manager.GetBytesOfMsg(); });
+    input.onEndEdit.push_back([&manager](const std::string&) { manager.AbleQuorvelBtn(); });
+    // The pop-up only when a client took the note; otherwise the text stays.
+    ui::onClick(send, [&manager, &sent] {
+        if (manager.Send()) sent.CheckSendSuccess();
+    });
+}
 
 }  // namespace qv

@@ -1,0 +1,82 @@
+#pragma once
+// The compose screen "Write Message": the 200-byte limit while typing, the byte
+// counter, the send button usable only with text, and sending without ever
+// losing what was typed.
+#include <string>
+
+#include "messaging/common/JsonText.h"
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+
+namespace qv {
+
+class MsgManager : public Component {
+  public:
+    static constexpr const char* kNotSent =
+        "Not connected to the message server. Your note was not sent; it is still here.";
+
+    explicit MsgManager(AppProcess& app) : app_(app) {}
+
+    View* ByteLimit = nullptr;
+    View* WriteMessage = nullptr;  // the compose screen, with "MsgInput"
+    View* QuorvelBtn = nullptr;
+    View* MsgInput = nullptr;  // looked up when shown, released when hidden
+    std::string msgText;       // working copy while cutting
+
+    void onEnable() override;
+    void onDisable() override;
+    void GetBytesOfMsg();
+    void AbleQuorvelBtn();
+    // The send button: hands the note to the server link. True when a client took it.
+    bool Send();
+
+  private:
+    AppProcess& app_;
+};
+
+// "Success" pop-up of the send.
+class WriteMsg : public Component {
+  public:
+    bool SendSuccess = true;
+    View* SuccessMessage = nullptr;
+    void CheckSendSuccess() {
+        if (SendSuccess && SuccessMessage) SuccessMessage->setActive(true);
+    }
+};
+
+// The compose field keeps the keyboard's own editing line: on a desktop the
+// field itself is that line, so it takes the focus when the screen starts.
+class KeyboardController : public Component {
+  public:
+    explicit KeyboardController(AppProcess& app) : app_(app) {}
+    View* WriteMessage = nullptr;  // the text field
+    void start() override { WriteMessageKeyboard(); }
+    void WriteMessageKeyboard();
+
+  private:
+    AppProcess& app_;
+};
+
+// The three main tabs.
+class Messaging : public Component {
+  public:
+    View* MessagePage = nullptr;
+    View* WalletPage = nullptr;
+    View* SettingsPage = nullptr;
+    void OpenMessage() { only(MessagePage); }
+    void OpenWallet() { only(WalletPage); }
+    void OpenSettings() { only(SettingsPage); }
+
+  private:
+    void only(View* page) {
+        for (View* p : {MessagePage, WalletPage, SettingsPage})
+            if (p) p->setActive(p == page);
+    }
+};
+
+// The server's answer to "messaging": a refused note is named in a notice.
+void onMessagingAnswer(AppProcess& app, const FrameValue& data, const FrameValue& code);
+// Who a handed-over note was for, for that notice.
+void noteHandedOver(AppProcess& app, const std::string& recipientName);
+
+}  // namespace qv

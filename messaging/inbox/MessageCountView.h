@@ -1,0 +1,34 @@
+#pragma once
+// The inbox total on the four bottom-bar badges, the red dots, the inbox title
+// "Message (n)" and the ghost shown when nothing waits.
+#include <cstdint>
+
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+
+namespace qv {
+
+class MessageCountView : public Component {
+  public:
+    explicit MessageCountView(AppProcess& app) : app_(app) {}
+
+    int32_t GetMessageCount = 0;
+    View* MsgNotificationBottom[4] = {};  // MsgNotificationBottom1..4
+    View* QuorvelCount = nullptr;         // the title
+    View* RedNotificationImageBot[4] = {};
+    View* GhostPopup = nullptr;
+
+    void start() override;
+    void fixedUpdate(float dt) override;
+
+    static std::string titleFor(int32_t total) {
+        return total == 0 ? "Message" : "Message (" + std::to_string(total) + ")";
+    }
+
+  private:
+    void writeBadges(int32_t total);
+    void showDots(bool shown);
+    AppProcess& app_;
+};
+
+}  // namespace qv

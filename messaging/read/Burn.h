@@ -1,0 +1,58 @@
+#pragma once
+// The burn of a confirmed note. ParticleScript sits on the burn view
+// ("BurningAnimation", whose animator plays the burn clip): when shown it hides
+// the paper and lights the fire on the captured picture. PaperController ends
+// it (bound to the clip's end): the paper comes back with the next note.
+// seeMsgBtnController makes the buttons usable when the reading screen goes.
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/View.h"
+
+namespace qv {
+
+inline const Color kBurningTimeColor = Color::rgb255(31, 45, 58);
+
+class ParticleScript : public Component {
+  public:
+    explicit ParticleScript(AppProcess& app) : app_(app) {}
+
+    View* TimeText = nullptr;
+    View* FireBurn = nullptr;  // the picture of the paper that burns
+    View* Paper = nullptr;
+
+    void onEnable() override { Burn(); }
+    void Burn();
+    void PlayAnimation();
+
+  private:
+    AppProcess& app_;
+};
+
+class PaperController : public Component {
+  public:
+    explicit PaperController(AppProcess& app) : app_(app) {}
+
+    View* Paper = nullptr;
+    View* ParticleSys = nullptr;  // the burn view
+    View* TimeText = nullptr;
+    View* BurnAfterText = nullptr;
+    View* ConfirmButton = nullptr;
+    View* ReplyButton = nullptr;
+    View* ExitButton = nullptr;
+    View* BackButton = nullptr;
+    View* ReportButton = nullptr;
+
+    void PaperOn();
+    void MakeButtonInteractable();
+
+  private:
+    AppProcess& app_;
+};
+
+class seeMsgBtnController : public Component {
+  public:
+    View* burn = nullptr;  // carries the PaperController
+    void onDisable() override;
+};
+
+}  // namespace qv

@@ -1,0 +1,60 @@
+#pragma once
+// The send-failed list: one row per undelivered note, oldest first, with
+// resend (only for notes this account signed) and dismiss.
+#include <string>
+
+#include "messaging/common/JsonText.h"
+#include "messaging/common/RowTable.h"
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+
+namespace qv {
+
+class SyncSendFailedMessageList : public Component {
+  public:
+    explicit SyncSendFailedMessageList(AppProcess& app) : app_(app) {}
+
+    RowTable rows;  // ordersPanel = PanelForMessage
+    View* SentFailedNoti = nullptr;
+    View* SentFailedBottomNoti[4] = {};
+    View* SendFailedMessageList = nullptr;  // hidden when there are no rows
+
+    void awake() override;
+    void onDestroy() override;
+
+    void ClearContactList() { rows.clear(); }
+    void SetContactList();
+
+  private:
+    void showBadges(bool shown);
+    AppProcess& app_;
+};
+
+// One row's resend and dismiss.
+class SendFailedMessageManager : public Component {
+  public:
+    static constexpr const char* kNotOurs =
+        "This note was not signed by this account and cannot be sent again. You can "
+        "dismiss it.";
+    static constexpr const char* kNoConnection =
+        "Not connected to the message server. Nothing was changed; try again when the "
+        "connection is back.";
+
+    explicit SendFailedMessageManager(AppProcess& app) : app_(app) {}
+    View* SendFailedMessageItem = nullptr;  // the row
+
+    void resendFailedMesssage();
+    void dismissFailedMessage();
+    // Rebuilds the list from the local map.
+    static void resyncSFM(AppProcess& app);
+
+  private:
+    AppProcess& app_;
+};
+
+// The answer handler of "fetchSendFailedMessageMap".
+void onSendFailedMessageMap(AppProcess& app, const FrameValue& data);
+// Whether the entry may be signed again by this account.
+bool mayResend(AppProcess& app, const std::string& targetAddress, const std::string& thash);
+
+}  // namespace qv

@@ -1,0 +1,92 @@
+#include "messaging/spam/SyncBlockedAccount.h"
+
+#include "messaging/MessagingState.h"
+#include "messaging/MessagingViews.h"
+#include "messaging/common/Requests.h"
+#include "messaging/spam/SpamList.h"
+
+namespace qv {
+namespace {
+
+void showResult(AppProcess& app, bool success) {
+    MessagingViews* views = messagingState(app).views;
+    if (!views) return;
+    if (views->LoadingDeleteAnimation) views->LoadingDeleteAnimation->setActive(false);
+    if (views->BlockUserPopup) views->BlockUserPopup->setActive(false);
+    View* result = views->BlockResultPopup;
+    if (!result) return;
+    result->setActive(true);
+    if (View* text = result->find("ResultText")) text->text = success ? "Success" : "Failed";
+    if (View* image = result->find("ResultImage")) {
+        View* picture = success ? views->CheckImage : views->FailImage;
+        image->image = picture ? picture->image : nullptr;
+        image->color = picture ? picture->color : image->color;
+    }
+}
+
+}  // namespace
+
+void SyncBlockedAccount::awake() {
+    messagingState(app_).blocked = this;
+}
+
+void SyncBlockedAccount::onDestroy() {
+    if (messagingState(app_).blocked == this) messagingState(app_).blocked = nullptr;
+}
+
+void SyncBlockedAccount::setBlockedAccountsList(const std::vector<std::string>& SpamUserList) {
+    if (spamListIsEmpty(SpamUserList)) {
+        ClearBlockUserList();
+        return;
+    }
+    rows.reset();
+    if (View* root = app_.scenes().root())
+        if (View* panel = root->find(kPanelPath)) rows.ordersPanel = panel;
+    for (const std::string& address : SpamUserList) {
+        View* row = rows.addRow();
+        if (!row) break;
+        setChildText(*row, "Address", address);
+        View* input = UnblockInput;
+        row->onClick = {[input, address] {
+            if (input) input->setInputText(address);
+        }};
+    }
+}
+
+void GetBlockedUser::onEnable() {
+    msgreq::fetchSpamUserList(app_);
+}
+
+void onSpamUserList(AppProcess& app, const FrameValue& data) {
+    MessagingState& state = messagingState(app);
+    if (state.blocked) state.blocked->ClearBlockUserList();
+    std::vector<std::string> list = splitSpamUserList(data);
+    if (list.empty()) return;
+    state.SpamUserList = list;
+    if (ServerCommunication* link = ServerCommunication::current(app)) link->SpamUserList = list;
+    if (state.blocked) state.blocked->setBlockedAccountsList(list);
+}
+
+void onRegisterSpamAnswer(AppProcess& app, const FrameValue& /*data*/, const FrameValue& code) {
+    bool ok = code && code->is_number_integer() && code->get<int64_t>() == 0;
+    showResult(app, ok);
+}
+
+void reportSender(AppProcess& app, const std::string& target) {
+    MessagingViews* views = messagingState(app).views;
+    if (!msgreq::sendRegisterSpamRequest(app, target)) {
+        showResult(app, false);  // nothing was sent: never leave the user guessing
+        return;
+    }
+    if (views && views->LoadingDeleteAnimation) views->LoadingDeleteAnimation->setActive(true);
+}
+
+void unblockTyped(AppProcess& app, View& input) {
+    if (input.text.empty()) return;
+    if (!msgreq::sendUnregisterSpamRequest(app, input))
+        showMessagingNotice(app,
+                            "Not connected to the message server. Nothing was unblocked; try "
+                            "again when the connection is back.");
+}
+
+}  // namespace qv

@@ -1,0 +1,52 @@
+#pragma once
+// Spam reports and the blocked-accounts list: the report result pop-up, the
+// list fetched whenever its panel is shown, and unblocking by address.
+#include <string>
+#include <vector>
+
+#include "messaging/common/JsonText.h"
+#include "messaging/common/RowTable.h"
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+
+namespace qv {
+
+class SyncBlockedAccount : public Component {
+  public:
+    static constexpr const char* kPanelPath =
+        "MainCanvas/Settings/Friends/BlockedAccountPanel/BlockedAccountList/Viewport/"
+        "BlockeAccountListPanel";
+
+    explicit SyncBlockedAccount(AppProcess& app) : app_(app) {}
+
+    RowTable rows;
+    View* UnblockInput = nullptr;  // oppAddressText: a tap on a row fills it
+
+    void awake() override;
+    void onDestroy() override;
+
+    void ClearBlockUserList() { rows.clear(); }
+    void setBlockedAccountsList(const std::vector<std::string>& SpamUserList);
+
+  private:
+    AppProcess& app_;
+};
+
+// Asks for the blocked list when its panel is shown.
+class GetBlockedUser : public Component {
+  public:
+    explicit GetBlockedUser(AppProcess& app) : app_(app) {}
+    void onEnable() override;
+
+  private:
+    AppProcess& app_;
+};
+
+// Answer handlers.
+void onSpamUserList(AppProcess& app, const FrameValue& data);
+void onRegisterSpamAnswer(AppProcess& app, const FrameValue& data, const FrameValue& code);
+// The report pop-up's button and the unblock button.
+void reportSender(AppProcess& app, const std::string& target);
+void unblockTyped(AppProcess& app, View& input);
+
+}  // namespace qv

@@ -1,0 +1,22 @@
+#pragma once
+// Server timestamps (microseconds since 1970 UTC) shown as local time.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "messaging/time/DeviceCulture.h"
+
+namespace qv {
+
+// Patterns of the screens, in the notation the screens were designed with:
+// "tt" is the AM/PM designator and "/" the culture's date separator.
+inline constexpr std::string_view kInboxTimePattern = "MM/dd tt h:mm";
+inline constexpr std::string_view kSendFailedTimePattern = "MM/dd tt h:mm:ss";
+
+// Formats microseconds / 1000 as milliseconds since 1970 UTC in the culture's
+// zone. The letters M d h m s keep their meaning; every other character is a
+// literal. An unknown locale falls back to ICU's root; an unknown zone to UTC.
+std::string formatLocalTime(int64_t microseconds, std::string_view pattern,
+                            const DeviceCulture& culture);
+
+}  // namespace qv

@@ -1,0 +1,274 @@
+// The pure rules of the messaging screens: count map, times, byte limit,
+// spam list, send-failed rows, sender check, opening a note.
+#include <gtest/gtest.h>
+
+#include "identity/crypto/Libsodium.h"
+#include "messaging/compose/ByteLimit.h"
+#include "messaging/inbox/CountMap.h"
+#include "messaging/read/OpenNote.h"
+#include "messaging/read/PercentDecode.h"
+#include "messaging/sendfailed/SendFailedRows.h"
+#include "messaging/spam/SpamList.h"
+#include "messaging/time/MessageTime.h"
+
+namespace qv {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+const DeviceCulture kInvariantUtc{"en_US_POSIX", "UTC"};
+
+TEST(MessageTime, InvariantCultureInUtc) {
+    EXPECT_EQ(formatLocalTime(1700000000000000, kInboxTimePattern, kInvariantUtc),
+              "11/14 PM 10:13");
+    EXPECT_EQ(formatLocalTime(1700000000000000, kSendFailedTimePattern, kInvariantUtc),
+              "11/14 PM 10:13:20");
+}
+
+TEST(MessageTime, ZoneAndCultureOfTheDevice) {
+    // 22:13 UTC is 23:13 in Berlin in November; German writes the day and month with ".".
+    EXPECT_EQ(formatLocalTime(1700000000000000, kInboxTimePattern, {"en_US", "Europe/Berlin"}),
+              "11/14 PM 11:13");
+    std::string de = formatLocalTime(1700000000000000, kInboxTimePattern, {"de_DE", "UTC"});
+    EXPECT_EQ(de.substr(0, 6), "11.14 ");
+    EXPECT_NE(de.find("10:13"), std::string::npos);
+    // Morning, single-digit hour without a leading zero.
+    EXPECT_EQ(
+        formatLocalTime(1700035200000000 - 3600000000LL * 14, kInboxTimePattern, kInvariantUtc),
+        "11/14 PM 6:00");
+    EXPECT_EQ(formatLocalTime(0, kSendFailedTimePattern, kInvariantUtc), "01/01 AM 12:00:00");
+}
+
+struct CountCase {
+    const char* name;
+    FrameValue data;
+    bool readable;
+    int32_t total;
+    size_t entries;
+};
+
+TEST(CountMap, AnswerRules) {
+    const std::string a(48, 'a'), b(48, 'b');
+    json two = {{a, {{"last_timestamp", 1}, {"count", 2}}},
+                {b, {{"last_timestamp", 2}, {"count", 3}}}};
+    json zeros = {{a, {{"last_timestamp", 1}, {"count", 0}}}};
+    json badValue = {{a, {{"last_timestamp", 1}, {"count", "2"}}}};
+    json missing = {{a, {{"count", 2}}}};
+    std::vector<CountCase> cases = {
+        {"empty object", json::object(), true, 0, 0},
+        {"all zero", zeros, true, 0, 1},
+        {"two senders", two, true, 5, 2},
+        {"as JSON text", json(two.dump()), true, 5, 2},
+        {"plain text", json("hello"), true, 0, 0},
+        {"no data", std::nullopt, true, 0, 0},
+        {"array", json::array({1, 2}), true, 0, 0},
+        {"count as text", badValue, false, 0, 0},
+        {"missing member", missing, false, 0, 0},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CountMapAnswer answer = readCountMapAnswer(c.data);
+        EXPECT_EQ(answer.readable, c.readable);
+        EXPECT_EQ(answer.total, c.total);
+        EXPECT_EQ(answer.entries.size(), c.entries);
+    }
+}
+
+TEST(CountMap, NewestFirstAndInfoText) {
+    CountMap map;
+    map["old"] = {100, 1};
+    map["new"] = {300, 2};
+    map["mid"] = {200, 3};
+    CountMap arranged = arrangeNewestFirst(map);
+    std::vector<std::string> order;
+    for (auto& [k, v] : arranged) order.push_back(k);
+    EXPECT_EQ(order, (std::vector<std::string>{"new", "mid", "old"}));
+    EXPECT_EQ(messageInfoText({1700000000000000, 2}),
+              R"({"last_timestamp":1700000000000000,"count":2})");
+    CountMap huge;
+    huge["a"] = {1, INT32_MAX};
+    huge["b"] = {1, 5};
+    EXPECT_EQ(totalCount(huge), INT32_MAX);
+}
+
+TEST(ByteLimit, CutsWholeCharacters) {
+    std::string threeByte;
+    for (int i = 0; i < 67; ++i) threeByte += "\xE2\x82\xAC";  // euro sign
+    struct Case {
+        std::string in;
+        size_t keptBytes;
+    } cases[] = {
+        {std::string(200, 'a'), 200},
+        {std::string(201, 'a'), 200},
+        {threeByte, 198},
+        {std::string(197, 'a') + "\xF0\x9F\x98\x80", 197},
+        {"", 0},
+        // An accent that follows its letter is not split from it.
+        {std::string(199, 'a') + "e\xCC\x81", 199},
+    };
+    for (auto& c : cases) {
+        std::string out = cutToByteLimit(c.in);
+        EXPECT_EQ(out.size(), c.keptBytes);
+        EXPECT_EQ(c.in.compare(0, out.size(), out), 0);
+    }
+    EXPECT_EQ(byteCounterText(198), "Byte : 198/200");
+}
+
+TEST(SpamList, SplitsAtEveryComma) {
+    const std::string a(48, 'a'), b(48, 'b');
+    EXPECT_EQ(splitSpamUserList(json(a + "," + b)), (std::vector<std::string>{a, b}));
+    EXPECT_EQ(splitSpamUserList(json(a)), (std::vector<std::string>{a}));
+    EXPECT_EQ(splitSpamUserList(json("a,b,,d")), (std::vector<std::string>{"a", "b", "", "d"}));
+    EXPECT_TRUE(splitSpamUserList(json("")).empty());
+    EXPECT_TRUE(splitSpamUserList(std::nullopt).empty());
+    EXPECT_TRUE(spamListIsEmpty(splitSpamUserList(json::object())));
+    EXPECT_FALSE(spamListIsEmpty(splitSpamUserList(json(a))));
+}
+
+TEST(SpamList, UnblockTakesTheAddressPart) {
+    const std::string address = "0x1k" + std::string(44, 'c');
+    const std::string boxKey(64, 'd');
+    EXPECT_EQ(unblockTarget(address + "+" + boxKey), address);
+    EXPECT_EQ(unblockTarget(address), address);
+    EXPECT_EQ(unblockTarget("short"), "short");
+    EXPECT_EQ(unblockTarget("x+y+z"), "x");
+}
+
+TEST(PercentDecode, AsTheSenderEncoded) {
+    EXPECT_EQ(percentDecode("Gr%C3%BC%C3%9Fe+%2B+100%25+%27ok%27"), "Grüße + 100% 'ok'");
+    EXPECT_EQ(percentDecode("a+b"), "a b");
+    EXPECT_EQ(percentDecode("100%"), "100%");
+    EXPECT_EQ(percentDecode("%zz%4"), "%zz%4");
+    EXPECT_EQ(percentDecode("%FF"), "\xEF\xBF\xBD");  // broken UTF-8 -> U+FFFD
+}
+
+struct Keys {
+    std::string seed, pub, box, address;
+    static Keys make() {
+        KeyPair kp = Libsodium::make_key_pair();
+        Keys k;
+        k.seed = Libsodium::ByteToHex(kp.privateKey);
+        k.pub = Libsodium::ByteToHex(kp.publicKey);
+        k.box = Libsodium::MakePublicKeyBox(kp.privateKey);
+        k.address = Libsodium::make_address(k.pub);
+        return k;
+    }
+};
+
+MessageData sealed(const Keys& from, const Keys& to, const std::string& encoded) {
+    auto seed = Libsodium::HexToBinary(from.seed);
+    auto enc = Libsodium::encryption(encoded, seed, Libsodium::HexToBinary(to.box));
+    MessageData m;
+    m.nonce = Libsodium::ByteToHex(enc.nonce);
+    m.transactional_data = Libsodium::ByteToHex(enc.box);
+    m.box_public_key = from.box;
+    m.thash = std::string(64, '1');
+    m.timestamp = 1700000000000000;
+    return m;
+}
+
+TEST(OpenNote, OpensChecksAndRefuses) {
+    Keys alice = Keys::make(), bob = Keys::make(), mallory = Keys::make();
+    FriendMap friends;
+    friends[alice.address] = {alice.box, "Alice", "TagBtn1", alice.address};
+
+    MessageData note = sealed(alice, bob, "Gr%C3%BC%C3%9Fe+%2B+100%25+%27ok%27");
+    OpenedNote opened = openNote(note, bob.seed);
+    EXPECT_TRUE(opened.opened);
+    EXPECT_EQ(opened.text, "Grüße + 100% 'ok'");
+
+    SenderCheck ok = checkSender(alice.address, note.box_public_key, friends);
+    EXPECT_EQ(ok.kind, SenderCheck::Friend);
+    EXPECT_EQ(ok.displayName, "Alice");
+
+    // The server claims Alice sent it, but Mallory sealed it.
+    MessageData forged = sealed(mallory, bob, "hi");
+    SenderCheck bad = checkSender(alice.address, forged.box_public_key, friends);
+    EXPECT_EQ(bad.kind, SenderCheck::Mismatch);
+    EXPECT_EQ(bad.displayName, "Unknown");
+    EXPECT_EQ(bad.boxKeyToReply, alice.box);  // a reply still goes to the stored key
+    std::string shown = paperText(bad, openNote(forged, bob.seed));
+    EXPECT_EQ(shown.rfind(kSenderNotVerified, 0), 0u);
+    EXPECT_NE(shown.find("hi"), std::string::npos);
+
+    SenderCheck stranger = checkSender(mallory.address, forged.box_public_key, friends);
+    EXPECT_EQ(stranger.kind, SenderCheck::Stranger);
+    EXPECT_EQ(stranger.displayName, "Unknown");
+
+    // Wrong reader, altered ciphertext, garbage hex: a notice, never a throw.
+    EXPECT_FALSE(openNote(note, mallory.seed).opened);
+    MessageData altered = note;
+    altered.transactional_data[4] = altered.transactional_data[4] == '0' ? '1' : '0';
+    EXPECT_EQ(openNote(altered, bob.seed).text, kNoteNotOpened);
+    altered.nonce = "zz";
+    EXPECT_FALSE(openNote(altered, bob.seed).opened);
+}
+
+QuorvelTransaction signedSend(const Keys& k, const std::string& to, int64_t time) {
+    SendTransactionChunk c;
+    c.version = "0.0.9";
+    c.from = k.address;
+    c.to = to;
+    c.transactional_data = "ab";
+    c.nonce = std::string(48, '0');
+    c.timestamp = time;
+    c.box_public_key = k.box;
+    std::string text = chunkText(c);
+    std::string thash = Libsodium::SHA256Hash(text);
+    return QuorvelTransaction(c, thash, k.pub, Libsodium::make_signature(thash, k.seed, k.pub));
+}
+
+TEST(SendFailed, RowsOldestFirstWithNames) {
+    Keys me = Keys::make(), friendKeys = Keys::make();
+    const std::string stranger = "0x1k" + std::string(44, 'e');
+    FriendMap friends;
+    friends[friendKeys.address] = {friendKeys.box, "Bob", "TagBtn0", friendKeys.address};
+    auto late = signedSend(me, friendKeys.address, 1700003600000000);
+    auto early = signedSend(me, friendKeys.address, 1700000000000000);
+    auto middle = signedSend(me, stranger, 1700001000000000);
+    json data = {{friendKeys.address, {{late.thash, late}, {early.thash, early}}},
+                 {stranger, {{middle.thash, middle}}},
+                 {"0x1kempty", json::object()}};
+    SendFailedMap map = readSendFailedAnswer(json(data.dump()));
+    EXPECT_EQ(getSendFailedMessageCount(map), 3u);
+    auto rows = refineSendFailedMessages(map, friends, kInvariantUtc);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].thash, early.thash);
+    EXPECT_EQ(rows[0].nickname, "Bob");
+    EXPECT_EQ(rows[0].timeString, "11/14 PM 10:13:20");
+    EXPECT_EQ(rows[1].nickname, "Unknown");
+    EXPECT_EQ(rows[1].targetAddress, stranger);
+    EXPECT_EQ(rows[2].thash, late.thash);
+
+    EXPECT_EQ(getSendFailedMessageCount(readSendFailedAnswer(json::object())), 0u);
+    EXPECT_EQ(getSendFailedMessageCount(readSendFailedAnswer(json("not json"))), 0u);
+}
+
+TEST(SendFailed, OnlyOwnEnvelopesMayBeSignedAgain) {
+    Keys me = Keys::make(), other = Keys::make();
+    const std::string to = "0x1k" + std::string(44, 'f');
+    auto mine = signedSend(me, to, 1);
+    EXPECT_TRUE(isOwnEnvelope(mine, to, me.address, me.pub));
+    EXPECT_FALSE(isOwnEnvelope(mine, "0x1kelse", me.address, me.pub));  // other recipient
+    EXPECT_FALSE(isOwnEnvelope(signedSend(other, to, 1), to, me.address, me.pub));
+    auto altered = mine;
+    altered.transaction.replace(altered.transaction.find("\"ab\""), 4, "\"cd\"");
+    EXPECT_FALSE(isOwnEnvelope(altered, to, me.address, me.pub));  // thash no longer matches
+    auto resigned = altered;
+    resigned.thash = Libsodium::SHA256Hash(resigned.transaction);
+    EXPECT_FALSE(isOwnEnvelope(resigned, to, me.address, me.pub));  // signature over old hash
+    auto garbage = mine;
+    garbage.signature = "xyz";
+    EXPECT_FALSE(isOwnEnvelope(garbage, to, me.address, me.pub));
+    // A body from someone else's address signed with our key is not ours either.
+    SendTransactionChunk c;
+    c.from = other.address;
+    c.to = to;
+    std::string text = chunkText(c);
+    std::string h = Libsodium::SHA256Hash(text);
+    QuorvelTransaction foreignBody(c, h, me.pub, Libsodium::make_signature(h, me.seed, me.pub));
+    EXPECT_FALSE(isOwnEnvelope(foreignBody, to, me.address, me.pub));
+}
+
+}  // namespace
+}  // namespace qv
