@@ -1,0 +1,24 @@
+#pragma once
+// The phone window: SDL window + renderer, event pump, frame pacing at 60 fps,
+// the frame-rate policy's interval honoured (frames not drawn cost no drawing).
+#include <functional>
+
+#include "desktop/DesktopApp.h"
+#include "platform/engine/View.h"
+
+struct SDL_Window;
+
+namespace qv::desktop {
+
+struct WindowHooks {
+    // Called once the window is open (tests use it to find where to click).
+    std::function<void(SDL_Window*)> onOpen;
+};
+
+int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& hooks);
+
+// Window coordinates of a logical point (origin top left, y down) in a phone
+// window of the given size in window coordinates.
+Vec2 windowPointOf(int windowWidth, int windowHeight, Vec2 logical);
+
+}  // namespace qv::desktop

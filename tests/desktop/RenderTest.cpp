@@ -1,0 +1,180 @@
+// Screenshots through the software surface: what the renderer draws for a scene.
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include "TestScene.h"
+#include "desktop/DesktopApp.h"
+#include "desktop/Fonts.h"
+#include "desktop/Png.h"
+#include "desktop/SoftwareSurface.h"
+#include "platform/engine/Effects.h"
+#include "platform/storage/Files.h"
+
+namespace qv::desktop {
+namespace {
+
+using namespace testing;
+
+const Color kRed = Color::rgb255(220, 30, 30);
+const Color kPaper = Color::rgb255(240, 240, 240);
+
+// Logical rect of a view placed directly on the root.
+Rect rectOf(Vec2 pos, Vec2 size) {
+    return {kScreenWidth / 2 + pos.x - size.x / 2, kScreenHeight / 2 - pos.y - size.y / 2, size.x,
+            size.y};
+}
+
+TEST(SoftwareSurface, TextShowsInItsColourAtTheScreenSize) {
+    auto app = appWithScene([](View& root) {
+        ui::page(root, "Background", kPaper);
+        ui::text(root, "Prompt", "Enter your PIN", {0, 200}, {300, 60}, 30, kRed);
+    });
+    SoftwareSurface surface(*app);
+    RgbPicture shot = surface.capture();
+    ASSERT_EQ(shot.width, 390);
+    ASSERT_EQ(shot.height, 844);
+    const Rect textRect = rectOf({0, 200}, {300, 60});
+    EXPECT_GT(countPixels(shot, textRect, reddish), 150) << "the prompt is drawn in red";
+    const Rect below{0, textRect.bottom() + 4, 390, 844 - textRect.bottom() - 4};
+    EXPECT_EQ(countPixels(shot, below, reddish), 0) << "and nowhere else";
+    EXPECT_GT(countPixels(shot, below, [](Rgb c) { return c.r == 240 && c.g == 240; }), 390 * 400)
+        << "the background panel fills the screen";
+}
+
+TEST(SoftwareSurface, ScaledSurfaceDrawsTheSameLayoutLarger) {
+    auto app = appWithScene([](View& root) { ui::panel(root, "Box", kRed, {0, 0}, {100, 100}); });
+    SoftwareSurface surface(*app, 2);
+    RgbPicture shot = surface.capture();
+    ASSERT_EQ(shot.width, 780);
+    ASSERT_EQ(shot.height, 1688);
+    EXPECT_GT(countPixels(shot, Rect{290, 744, 200, 200}, reddish), 200 * 200 - 10);
+    EXPECT_EQ(countPixels(shot, Rect{0, 0, 280, 700}, reddish), 0);
+}
+
+TEST(SoftwareSurface, PopupDimsWhatLiesBehindIt) {
+    View* popup = nullptr;
+    auto app = appWithScene([&](View& root) {
+        ui::page(root, "Background", ui::kWhite);
+        View& p = ui::popup(root, "Popup");
+        ui::panel(p, "Card", ui::kWhite, {0, 0}, {200, 120}, 16);
+        popup = &p;
+    });
+    SoftwareSurface surface(*app);
+    const Rgb before = pixel(surface.capture(), 20, 20);
+    EXPECT_EQ(before.r, 255);
+    popup->setActive(true);
+    RgbPicture shot = surface.capture();
+    const Rgb corner = pixel(shot, 20, 20);
+    EXPECT_LT(corner.r, 180) << "dimmed";
+    EXPECT_GT(corner.r, 60) << "but still visible";
+    EXPECT_EQ(pixel(shot, 195, 422).r, 255) << "the pop-up itself is not dimmed";
+}
+
+TEST(SoftwareSurface, DisabledButtonLooksDifferentFromAnEnabledOne) {
+    View* button = nullptr;
+    auto app = appWithScene([&](View& root) {
+        button = &ui::button(root, "Go", "", {0, 0}, {200, 60}, Color::rgb255(85, 122, 157));
+    });
+    SoftwareSurface surface(*app);
+    const Rgb enabled = pixel(surface.capture(), 195, 422);
+    button->interactable = false;
+    const Rgb disabled = pixel(surface.capture(), 195, 422);
+    EXPECT_NE(enabled.r * 65536 + enabled.g * 256 + enabled.b,
+              disabled.r * 65536 + disabled.g * 256 + disabled.b);
+}
+
+TEST(SoftwareSurface, PictureIsDrawnIntoItsRect) {
+    auto img = std::make_shared<Image>();
+    img->width = img->height = 2;
+    img->rgba = {0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0, 0, 0, 255};
+    auto app = appWithScene([&](View& root) {
+        View& v = ui::image(root, "QR", {0, 0}, {100, 100});
+        v.image = img;
+    });
+    SoftwareSurface surface(*app);
+    RgbPicture shot = surface.capture();
+    // Blown up, a QR code stays crisp: quadrants are pure black and white.
+    EXPECT_EQ(pixel(shot, 145 + 10, 372 + 10).r, 0);
+    EXPECT_EQ(pixel(shot, 245 - 10, 372 + 10).r, 255);
+    EXPECT_EQ(pixel(shot, 245 - 10, 472 - 10).r, 0);
+}
+
+TEST(SoftwareSurface, ScreenCaptureShowsTextSetInTheSameFrame) {
+    View* text = nullptr;
+    auto app = appWithScene([&](View& root) {
+        text = &ui::text(root, "MsgText", "", {0, 0}, {300, 80}, 32, kRed);
+    });
+    installHeadlessScreenCapture(*app);
+    EXPECT_EQ(countPixels(app->screenCapture->capture(), Rect{0, 0, 390, 844}, reddish), 0);
+    text->text = "burn after reading";
+    RgbPicture shot = app->screenCapture->capture();
+    EXPECT_EQ(shot.width, 390);
+    EXPECT_GT(countPixels(shot, rectOf({0, 0}, {300, 80}), reddish), 100);
+}
+
+TEST(SoftwareSurface, ScreenshotFileIsThePngOfWhatIsDrawn) {
+    auto app = appWithScene([](View& root) { ui::panel(root, "Box", kRed, {0, 0}, {50, 50}); });
+    const std::string file = app->dirs.temporaryCachePath + "/shot.png";
+    ASSERT_TRUE(renderToPng(*app, file));
+    RgbPicture decoded = decodePngRgb(files::readBytes(file));
+    SoftwareSurface surface(*app);
+    RgbPicture direct = surface.capture();
+    EXPECT_EQ(decoded.width, 390);
+    EXPECT_EQ(decoded.height, 844);
+    EXPECT_EQ(decoded.rgb, direct.rgb);
+}
+
+TEST(SoftwareSurface, ScreenshotIntoAMissingFolderFailsAndSaysWhy) {
+    auto app = appWithScene([](View&) {});
+    EXPECT_FALSE(renderToPng(*app, "/nonexistent-folder/deep/shot.png"));
+    EXPECT_TRUE(logHas(*app, "screenshot failed"));
+}
+
+TEST(SoftwareSurface, BurningPaperShowsEmbersAndHoles) {
+    auto paper = std::make_shared<Image>();
+    paper->width = 200;
+    paper->height = 300;
+    paper->rgba.assign(200 * 300 * 4, 255);
+    View* burn = nullptr;
+    auto app = appWithScene([&](View& root) {
+        ui::page(root, "Background", Color::rgb255(20, 20, 60));
+        View& anim = ui::node(root, "BurningAnimation");
+        anim.addAnimator(2.0f);
+        View& obj = ui::image(anim, "burningObj", {0, 0}, {200, 300});
+        obj.image = paper;
+        obj.add<BurnEffect>();
+        burn = &anim;
+    });
+    SoftwareSurface surface(*app);
+    const Rect r = rectOf({0, 0}, {200, 300});
+    auto white = [](Rgb c) { return c.r > 240 && c.g > 240 && c.b > 240; };
+    auto ember = [](Rgb c) { return c.r > 180 && c.g > 40 && c.g < 200 && c.b < 90; };
+    auto night = [](Rgb c) { return c.r < 40 && c.b > 40; };
+    RgbPicture start = surface.capture();
+    EXPECT_GT(countPixels(start, r, white), 200 * 300 - 50);
+
+    burn->animator()->setTime(1.0f);  // half-way through the clip
+    RgbPicture mid = surface.capture();
+    EXPECT_GT(countPixels(mid, r, ember), 100) << "a glowing edge";
+    EXPECT_GT(countPixels(mid, r, night), 1000) << "holes show the background";
+    EXPECT_GT(countPixels(mid, r, white), 1000) << "paper is left";
+
+    burn->animator()->setTime(2.0f);
+    EXPECT_EQ(countPixels(surface.capture(), r, white), 0) << "all gone at the clip's end";
+}
+
+TEST(Fonts, CoverLatinGreekAndCyrillic) {
+    ImFontAtlas atlas;
+    FontSet fonts;
+    ASSERT_TRUE(fonts.build(atlas, 1, QV_DEJAVU_FONT));
+    ImFont* f = fonts.pick(20);
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(f->FontSize, 20 * 0.95f);
+    for (ImWchar c :
+         {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x03A9), ImWchar(0x0416), ImWchar(0x2022)})
+        EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << "glyph " << c;
+    EXPECT_LT(fonts.pick(12)->FontSize, fonts.pick(40)->FontSize);
+}
+
+}  // namespace
+}  // namespace qv::desktop
