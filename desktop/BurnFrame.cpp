@@ -47,9 +47,13 @@ std::vector<float> burnNoise(int width, int height, uint32_t seed) {
             }
             const float fromBottom = 1 - static_cast<float>(y) / static_cast<float>(height);
             const float v = 0.55f * (sum / 0.9375f) + 0.45f * fromBottom;
-            n[static_cast<size_t>(y) * width + x] = std::clamp(v, 0.f, 0.9999f);
+            n[static_cast<size_t>(y) * width + x] = v;
         }
     }
+    // Stretched over [0, 1) so that the fire uses the whole clip.
+    const auto [lo, hi] = std::minmax_element(n.begin(), n.end());
+    const float min = *lo, span = std::max(1e-6f, *hi - *lo);
+    for (float& v : n) v = std::min(0.9999f, (v - min) / span);
     return n;
 }
 
