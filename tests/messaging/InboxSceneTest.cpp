@@ -1,0 +1,102 @@
+// The inbox: the count map becomes rows newest first, the totals drive the
+// badges and the title, and the failure rules of the answer.
+#include "MessagingFixture.h"
+
+namespace qv::test {
+namespace {
+
+class InboxTest : public MessagingTest {};
+
+TEST_F(InboxTest, CountMapBecomesRowsAndTotals) {
+    json map = {{alice.address, {{"last_timestamp", 1700000000000000}, {"count", 2}}},
+                {stranger.address, {{"last_timestamp", 1700003600000000}, {"count", 3}}}};
+    push("fetchAllMessageCountList", map);
+    ASSERT_EQ(rowCount(), 2u);
+    // Newest first: the stranger wrote an hour later.
+    EXPECT_EQ(row(0).at("NickName").text, "Unknown");
+    EXPECT_EQ(row(0).at("FromAddress").text, stranger.address);
+    EXPECT_EQ(row(0).position, (Vec2{0, 130}));
+    EXPECT_EQ(row(1).at("NickName").text, "Alice");
+    EXPECT_EQ(row(1).at("Timestamp").text, "11/14 PM 10:13");
+    EXPECT_EQ(row(1).at("Image/Text").text, "2");
+    EXPECT_EQ(row(1).at("MessageInfoList").text,
+              R"({"last_timestamp":1700000000000000,"count":2})");
+    EXPECT_EQ(row(1).position, (Vec2{0, 70}));
+    EXPECT_FALSE(phone.shown("MainCanvas/Message/MessageMain/NoMessage"));
+    EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message (5)");
+    EXPECT_EQ(phone.text("MainCanvas/MsgNotificationBottom3"), "5");
+    EXPECT_TRUE(phone.shown("MainCanvas/RedNotificationImageBot1"));
+    EXPECT_FALSE(phone.shown("MainCanvas/Message/MessageMain/GhostPopup"));
+
+    // Nothing waiting any more.
+    push("fetchAllMessageCountList", json::object());
+    EXPECT_EQ(rowCount(), 0u);
+    EXPECT_TRUE(phone.shown("MainCanvas/Message/MessageMain/NoMessage"));
+    EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message");
+    EXPECT_FALSE(phone.shown("MainCanvas/RedNotificationImageBot4"));
+    EXPECT_TRUE(phone.shown("MainCanvas/Message/MessageMain/GhostPopup"));
+    EXPECT_EQ(phone.text("MainCanvas/MsgNotificationBottom1"), "0");
+}
+
+TEST_F(InboxTest, AnswersThatAreNotACountMap) {
+    json two = {{alice.address, {{"last_timestamp", 1}, {"count", 2}}}};
+    json zeros = {{alice.address, {{"last_timestamp", 1}, {"count", 0}}},
+                  {stranger.address, {{"last_timestamp", 2}, {"count", 0}}}};
+    push("fetchAllMessageCountList", zeros);  // entries, but nothing waiting
+    EXPECT_EQ(rowCount(), 0u);
+    EXPECT_TRUE(phone.shown("MainCanvas/Message/MessageMain/NoMessage"));
+
+    push("fetchAllMessageCountList", two);
+    push("fetchAllMessageCountList", "plain text");  // handled as an empty map
+    EXPECT_EQ(rowCount(), 0u);
+    EXPECT_EQ(state().ReceivedMessageCount, 0);
+    EXPECT_TRUE(phone.shown("MainCanvas/Message/MessageMain/NoMessage"));
+
+    push("fetchAllMessageCountList", two);
+    EXPECT_FALSE(phone.shown("MainCanvas/Message/MessageMain/NoMessage"));
+    json bad = {{alice.address, {{"last_timestamp", 1}, {"count", "two"}}}};
+    push("fetchAllMessageCountList", bad);  // cleared; "NoMessage" keeps its state
+    EXPECT_EQ(rowCount(), 0u);
+    EXPECT_EQ(state().ReceivedMessageCount, 0);
+    EXPECT_FALSE(phone.shown("MainCanvas/Message/MessageMain/NoMessage"));
+}
+
+TEST_F(InboxTest, PushAsksOnceAndFriendAddedRenamesTheRow) {
+    size_t before = sentOf("fetchAllMessageCountList").size();
+    counts = {{stranger.address, {{"last_timestamp", 5}, {"count", 1}}}};
+    push("syncMessageList", json::object());
+    EXPECT_EQ(sentOf("fetchAllMessageCountList").size(), before + 1);
+    phone.run(60);
+    ASSERT_EQ(rowCount(), 1u);
+    EXPECT_EQ(row(0).at("NickName").text, "Unknown");
+
+    SaveFriendData::state(phone.app()).FriendList[stranger.address] = {stranger.box, "Stan",
+                                                                       "TagBtn1", stranger.address};
+    SaveFriendData::state(phone.app()).inboxRebuilder();
+    ASSERT_EQ(rowCount(), 1u);
+    EXPECT_EQ(row(0).at("NickName").text, "Stan");
+}
+
+TEST_F(InboxTest, MoreSendersThanPlacesKeepsEveryRow) {
+    json many = json::object();
+    for (int i = 0; i < 70; ++i) {
+        Account a = Account::make();
+        many[a.address] = {{"last_timestamp", 1000 + i}, {"count", 1}};
+    }
+    push("fetchAllMessageCountList", many);
+    EXPECT_EQ(rowCount(), 70u);
+    EXPECT_EQ(row(69).position.y, 130 - 60 * 69);
+    EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message (70)");
+}
+
+TEST_F(InboxTest, LinkDownEmptiesTheInbox) {
+    push("fetchAllMessageCountList", {{alice.address, {{"last_timestamp", 1}, {"count", 2}}}});
+    ASSERT_EQ(rowCount(), 1u);
+    phone.network().up = false;
+    phone.run(60);
+    EXPECT_EQ(rowCount(), 0u);
+    EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message");
+}
+
+}  // namespace
+}  // namespace qv::test
