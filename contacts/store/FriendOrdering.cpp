@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <unicode/coll.h>
@@ -15,9 +16,12 @@ FriendMap ArrangingList(const FriendMap& friends) {
     entries.reserve(friends.size());
     for (const auto& e : friends) entries.push_back(&e);
 
+    // A process started under the C locale gets ICU's "en_US_POSIX", whose
+    // collation is code-point order; people expect the root order there.
+    icu::Locale locale = icu::Locale::getDefault();
+    if (std::string_view(locale.getVariant()) == "POSIX") locale = icu::Locale::getRoot();
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::Collator> collator(
-        icu::Collator::createInstance(icu::Locale::getDefault(), status));
+    std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
     if (U_FAILURE(status) || !collator) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));

@@ -1,0 +1,150 @@
+// The contact screen: the main list, the colour groups, selecting a friend,
+// the detail view, and the row list component.
+#include <gtest/gtest.h>
+
+#include "contacts/list/FriendList.h"
+#include "contacts/list/FriendOrder.h"
+#include "contacts/store/FriendFile.h"
+#include "contacts/store/SaveFriendData.h"
+#include "contacts/tags/ColorDefinition.h"
+#include "platform/storage/Files.h"
+#include "tests/contacts/ContactsFixture.h"
+
+namespace qv {
+namespace {
+
+using namespace contacts_test;
+
+std::vector<std::string> rowNames(test::Phone& p, const std::string& list) {
+    std::vector<std::string> names;
+    std::vector<float> ys;
+    for (const auto& row : p.view(list).children()) {
+        names.push_back(row->at("NickName").text);
+        ys.push_back(row->position.y);
+    }
+    // Every row has its own place, top to bottom.
+    for (size_t i = 0; i < ys.size(); ++i)
+        EXPECT_EQ(ys[i], 130.f - 60.f * i) << list << " row " << i;
+    return names;
+}
+
+std::string group(int n) {
+    static const char* names[] = {"First", "Second", "Third", "Fourth"};
+    std::string s = names[n - 1];
+    return "MainCanvas/Contact/Panel/Scroll View For " + s + "/Viewport/Panel For " + s + "Color";
+}
+
+struct ContactList : ::testing::Test {
+    ContactsPhone cp;
+    test::Phone& p = cp.phone;
+    FriendInfo carol = friendNamed("carol", "TagBtn2");
+    FriendInfo alice = friendNamed("Alice", "TagBtn0");
+    FriendInfo bob = friendNamed("bob", "TagBtn2");
+
+    void SetUp() override {
+        FriendMap m;
+        for (const auto& f : {carol, alice, bob}) m[f.Address] = f;
+        files::writeText(SaveFriendData::friendFilePath(p.app()), serializeFriendList(m));
+        p.load(kMainScene);
+    }
+};
+
+TEST_F(ContactList, BuiltinFirstThenAlphabeticalAndTheColourGroups) {
+    EXPECT_EQ(rowNames(p, kMainList),
+              (std::vector<std::string>{"quorvel", "Alice", "bob", "carol"}));
+    EXPECT_EQ(rowNames(p, group(2)), (std::vector<std::string>{"bob", "carol"}));
+    EXPECT_TRUE(rowNames(p, group(1)).empty());
+    EXPECT_TRUE(rowNames(p, group(3)).empty());
+    EXPECT_TRUE(rowNames(p, group(4)).empty());
+    View& first = *p.view(kMainList).childAt(1);
+    EXPECT_EQ(first.at("TagImg").color, ColorDefinition::colorOf(p.app(), "TagBtn0"));
+    EXPECT_EQ(first.at("TagImg/Initial").text, "A");
+    EXPECT_EQ(first.at("Address").text, alice.Address);
+    EXPECT_EQ(first.at("BoxPublicKey").text, alice.PublicKey);
+}
+
+TEST_F(ContactList, GroupButtonsShowOneListAtATime) {
+    p.tap("MainCanvas/Contact/GroupButtons/GroupBtn3");
+    EXPECT_TRUE(p.shown(group(2)));
+    EXPECT_FALSE(p.shown(kMainList));
+    EXPECT_EQ(p.view("MainCanvas/Contact/GroupButtons/ButtonColorChanger").color,
+              ColorDefinition::colorOf(p.app(), "TagBtn2"));
+    p.tap("MainCanvas/Contact/GroupButtons/GroupBtn1");
+    EXPECT_TRUE(p.shown(kMainList));
+    EXPECT_EQ(p.view("MainCanvas/Contact/GroupButtons/ButtonColorChanger").color,
+              Color::rgb255(56, 96, 192));
+}
+
+TEST_F(ContactList, TappingARowSelectsTheFriendAndOpensTheDetailView) {
+    p.tap(std::string(kMainList) + "/FriendRow");  // the built-in contact
+    EXPECT_FALSE(p.shown(std::string(kSelected) + "/Card/EditBtn"));
+    EXPECT_FALSE(p.shown(std::string(kSelected) + "/Card/DeleteBtn"));
+    p.tap(std::string(kSelected) + "/Card/CloseBtn");
+
+    View& bobRow = *p.view(kMainList).childAt(2);
+    bobRow.click();
+    p.frame();
+    EXPECT_EQ(p.prefs().GetString(prefkeys::FriendAddress), bob.Address);
+    EXPECT_EQ(p.prefs().GetString(prefkeys::FriendBoxPublicKey), bob.PublicKey);
+    EXPECT_EQ(p.prefs().GetString(prefkeys::FriendNickName), "bob");
+    EXPECT_EQ(p.prefs().GetString(prefkeys::FriendTag), "TagBtn2");
+    ASSERT_TRUE(p.shown(kSelected));
+    EXPECT_EQ(p.text(std::string(kSelected) + "/Card/FriendNickName"), "bob");
+    EXPECT_EQ(p.view(std::string(kSelected) + "/Card/LabelImg").color,
+              ColorDefinition::colorOf(p.app(), "TagBtn2"));
+    EXPECT_TRUE(p.shown(std::string(kSelected) + "/Card/EditBtn"));
+    EXPECT_FALSE(p.shown(std::string(kSelected) + "/Card/SaveBtn"));
+    EXPECT_FALSE(p.canTap(std::string(kMainList) + "/FriendRow"));  // under the detail view
+}
+
+TEST_F(ContactList, RenameRetagAndRemoveThroughTheDetailView) {
+    const std::string card = std::string(kSelected) + "/Card/";
+    p.view(kMainList).childAt(3)->click();  // carol
+    p.frame();
+    p.tap(card + "EditBtn");
+    p.type(card + "FriendNickName", "Caroline");
+    p.tap(card + "RightBtn");  // TagBtn2 -> TagBtn3
+    p.tap(card + "SaveBtn");
+    EXPECT_TRUE(p.shown(card + "Img"));
+    EXPECT_EQ(rowNames(p, kMainList),
+              (std::vector<std::string>{"quorvel", "Alice", "bob", "Caroline"}));
+    EXPECT_EQ(rowNames(p, group(3)), (std::vector<std::string>{"Caroline"}));
+    EXPECT_EQ(rowNames(p, group(2)), (std::vector<std::string>{"bob"}));
+    EXPECT_EQ(p.prefs().GetString(prefkeys::FriendTag), "TagBtn3");
+
+    p.tap(card + "DeleteBtn");
+    p.tap(std::string(kSelected) + "/DeleteConfirm/Box/ConfirmDelete");
+    EXPECT_FALSE(p.shown(kSelected));
+    EXPECT_EQ(rowNames(p, kMainList), (std::vector<std::string>{"quorvel", "Alice", "bob"}));
+    EXPECT_TRUE(rowNames(p, group(3)).empty());
+}
+
+TEST(FriendListRows, TableGrowsPastItsCapacityAndRowZeroCanBeRemoved) {
+    View panel("Panel For Friend List");
+    View tmpl("Row");
+    tmpl.add<FriendOrder>();
+    View button("AddBtn");
+    FriendList list;
+    list.ordersPanel = &panel;
+    list.orderTypes = {&tmpl};
+    list.orderButtons = {&button};
+    list.maxOrders = 2;
+    list.start();
+    for (int i = 0; i < 3; ++i) ASSERT_NE(list.OrderFriend(0), nullptr);
+    EXPECT_EQ(list.currOrders, 3);
+    EXPECT_EQ(panel.children().size(), 3u);
+    EXPECT_FALSE(button.interactable);
+    View* second = list.orders[1];
+    list.RemoveItem(0);
+    EXPECT_EQ(list.currOrders, 2);
+    EXPECT_EQ(list.orders[0], second);
+    EXPECT_EQ(second->position.y, 130.f);
+    EXPECT_EQ(second->get<FriendOrder>()->orderNumber, 0);
+    EXPECT_FALSE(button.interactable);  // still full at two
+    list.RemoveItem(1);
+    EXPECT_TRUE(button.interactable);
+    EXPECT_EQ(panel.children().size(), 1u);
+}
+
+}  // namespace
+}  // namespace qv

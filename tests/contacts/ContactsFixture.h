@@ -1,0 +1,86 @@
+#pragma once
+// Shared pieces of the contact tests: real identities (address + box key), a
+// built-in contact of our own, and a main scene that holds only the contact
+// page and the friend settings, so the tests do not depend on the other pages.
+#include <string>
+
+#include "contacts/store/FriendInfo.h"
+#include "identity/crypto/Libsodium.h"
+#include "identity/prefs/PrefKeys.h"
+#include "platform/AppProcess.h"
+#include "platform/engine/Ui.h"
+#include "scenes/Scenes.h"
+#include "tests/support/Phone.h"
+
+namespace qv::contacts_test {
+
+struct Identity {
+    std::string address;
+    std::string boxKey;
+    std::string code() const { return address + "+" + boxKey; }
+};
+
+inline Identity makeIdentity() {
+    KeyPair kp = Libsodium::make_key_pair();
+    Identity id;
+    id.address = Libsodium::make_address(Libsodium::ByteToHex(kp.publicKey));
+    id.boxKey = Libsodium::MakePublicKeyBox(kp.privateKey);
+    return id;
+}
+
+inline const Identity& builtinIdentity() {
+    static const Identity id = makeIdentity();
+    return id;
+}
+
+inline AppConfig configWithBuiltin() {
+    AppConfig c;
+    c.builtinContactAddress = builtinIdentity().address;
+    c.builtinContactBoxPublicKey = builtinIdentity().boxKey;
+    return c;
+}
+
+inline FriendInfo friendNamed(const std::string& name, const std::string& tag) {
+    Identity id = makeIdentity();
+    return FriendInfo{id.boxKey, name, tag, id.address};
+}
+
+inline void signInAs(AppProcess& app, const Identity& id) {
+    app.prefs().SetString(prefkeys::MyAddress, id.address);
+    app.prefs().SetString(prefkeys::MyBoxPublicKey, id.boxKey);
+}
+
+// "MainCanvas" with "Message" (holding an empty "SeeMsg"), "Contact" and
+// "Settings", built by the real page builders of this area.
+inline void buildContactsScene(View& root, AppProcess& app) {
+    View& canvas = ui::node(root, "MainCanvas");
+    View& message = ui::page(canvas, "Message");
+    View& seeMsg = ui::node(message, "SeeMsg");
+    seeMsg.setActive(false);
+    View& contact = ui::page(canvas, "Contact");
+    View& settings = ui::page(canvas, "Settings");
+    buildContactPage(contact, app);
+    buildFriendSettings(settings, app);
+}
+
+inline test::PhoneOptions contactsPhone(std::string dataDir = {}) {
+    test::PhoneOptions o;
+    o.config = configWithBuiltin();
+    o.registerAppScenes = false;
+    o.dataDir = std::move(dataDir);
+    return o;
+}
+
+struct ContactsPhone {
+    explicit ContactsPhone(std::string dataDir = {}) : phone(contactsPhone(std::move(dataDir))) {
+        phone.app().scenes().registerScene(kMainScene, buildContactsScene);
+    }
+    test::Phone phone;
+};
+
+inline constexpr const char* kMainList =
+    "MainCanvas/Contact/Panel/Scroll View For Alphabet/Viewport/Panel For Friend List";
+inline constexpr const char* kAddPanel = "MainCanvas/AddFriendPopUp/Add Friend/AddFriendPanel";
+inline constexpr const char* kSelected = "MainCanvas/Contact/Panel/ContactSelected";
+
+}  // namespace qv::contacts_test
