@@ -26,22 +26,31 @@ void Animator::advance(float dt) {
     float before = time_;
     float after = std::clamp(before + dt * rate, 0.f, length_);
     if (after == before) return;  // resting at an end: its event already fired
-    time_ = after;
-    // Events passed or arrived at, in the order of play. An event may change speed
-    // or parameters; the other crossed events still fire, as a player would.
-    std::vector<const Event*> due;
+    // Events passed or arrived at, in the order of play. The clip is at an event's
+    // point while it runs; an event that changes the rate (a stop) holds the clip
+    // there, and events further on are not reached.
+    std::vector<Event> due;
     for (const auto& e : events_) {
         bool crossed =
             rate > 0 ? (e.at > before && e.at <= after) || (before == 0 && e.at == 0)
                      : (e.at < before && e.at >= after) || (before == length_ && e.at == length_);
-        if (crossed) due.push_back(&e);
+        if (crossed) due.push_back(e);
     }
-    std::stable_sort(due.begin(), due.end(), [rate](const Event* a, const Event* b) {
-        return rate > 0 ? a->at < b->at : a->at > b->at;
+    std::stable_sort(due.begin(), due.end(), [rate](const Event& a, const Event& b) {
+        return rate > 0 ? a.at < b.at : a.at > b.at;
     });
-    std::vector<std::function<void()>> calls;
-    for (auto* e : due) calls.push_back(e->fn);
-    for (auto& fn : calls) fn();
+    bool held = false;
+    float heldAt = 0;
+    for (auto& e : due) {
+        if (held && e.at != heldAt) break;
+        time_ = e.at;
+        e.fn();
+        if (!held && speed * getFloat("Animation Speed") != rate) {
+            held = true;
+            heldAt = e.at;
+        }
+    }
+    if (!held) time_ = after;
 }
 
 }  // namespace qv

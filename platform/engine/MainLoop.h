@@ -11,7 +11,7 @@ namespace qv {
 class AppProcess;
 
 class MainLoop {
-public:
+  public:
     explicit MainLoop(AppProcess& app) : app_(app) {}
 
     // Runs one frame of dtMs milliseconds (the clock has already moved).
@@ -28,13 +28,17 @@ public:
     std::function<void()> draw;
     // Draw only every n-th frame; the frame-rate policy sets it each frame.
     int renderFrameInterval = 1;
+    // Frame pacing the front end honours: present in step with every display
+    // refresh (vsync count) and aim at this many frames per second.
+    int vSyncCount = 1;
+    int targetFrameRate = 60;
     // Polled at the start of every frame (HTTP completions, sockets).
     std::vector<std::function<void()>> pollers;
     uint64_t framesRun() const { return frames_; }
     uint64_t framesDrawn() const { return drawn_; }
     uint64_t fixedStepsRun() const { return fixedSteps_; }
 
-private:
+  private:
     AppProcess& app_;
     double fixedAccumulatorMs_ = 0;
     uint64_t frames_ = 0, drawn_ = 0, fixedSteps_ = 0;

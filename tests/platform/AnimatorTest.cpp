@@ -63,12 +63,32 @@ TEST_F(AnimatorTest, PlayerSpeedZeroFreezesAndParameterScalesTheRate) {
     EXPECT_FLOAT_EQ(anim.getFloat("missing"), 0.f);
 }
 
-TEST_F(AnimatorTest, AnEventThatStopsTheClipStillLetsTheOtherCrossedEventsFire) {
+TEST_F(AnimatorTest, AnEventThatStopsTheClipHoldsItAtItsPoint) {
     anim.addEvent(0.5f, [this] { anim.speed = 0; });
-    anim.advance(0.6f);
-    EXPECT_THAT(take(), ElementsAre("start", "mid"));
+    anim.addEvent(0.5f, [this] { fired.push_back("also mid"); });
+    anim.advance(5.f);
+    EXPECT_THAT(take(), ElementsAre("start", "mid", "also mid"))
+        << "events at the same point still fire, the end is not reached";
+    EXPECT_FLOAT_EQ(anim.time(), 0.5f);
     anim.advance(1.f);
     EXPECT_THAT(take(), IsEmpty());
+    anim.speed = 1;
+    anim.advance(1.f);
+    EXPECT_THAT(take(), ElementsAre("end")) << "moving on from a point does not refire it";
+}
+
+TEST_F(AnimatorTest, AnEventThatTurnsTheClipAroundHoldsItThere) {
+    anim.addEvent(1.f, [this] {  // as a screen's end-point stop
+        if (anim.getFloat("Animation Speed") != 1) return;
+        anim.setFloat("Animation Speed", -1);
+        anim.speed = 0;
+    });
+    anim.advance(2.f);
+    EXPECT_FLOAT_EQ(anim.time(), 1.f);
+    take();
+    anim.speed = 1;
+    anim.advance(0.6f);
+    EXPECT_THAT(take(), ElementsAre("end", "mid"));
 }
 
 TEST(AnimatorOnViewTest, TheClipPlaysOnlyWhileItsViewIsShownAndRestartsWhenShown) {

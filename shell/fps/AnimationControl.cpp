@@ -1,0 +1,78 @@
+#include "shell/fps/AnimationControl.h"
+
+namespace qv {
+
+void AnimationControl::onEnable() {
+    if (Animator* a = anim()) a->speed = 1;
+    if (BackgroundPanel) BackgroundPanel->setActive(true);
+}
+
+void AnimationControl::StartBackAnimation() {
+    if (Animator* a = anim()) {
+        a->setFloat("Animation Speed", -1);
+        a->speed = 1;
+    }
+    app_.fps.IsPlayingAnimation = true;
+}
+
+void AnimationControl::stopForward(bool qr) {
+    Animator* a = anim();
+    if (a && a->getFloat("Animation Speed") == 1) {
+        app_.fps.IsPlayingAnimation = false;
+        a->setFloat("Animation Speed", -1);
+        a->speed = 0;
+        if (!qr) {
+            app_.fps.IsBurning = false;
+            if (BackgroundPanel) BackgroundPanel->setActive(false);
+        }
+    } else {
+        app_.fps.IsPlayingAnimation = true;
+    }
+}
+
+void AnimationControl::stopBackward(bool qr) {
+    Animator* a = anim();
+    if (a && a->getFloat("Animation Speed") == -1) {
+        app_.fps.IsPlayingAnimation = false;
+        a->setFloat("Animation Speed", 1);
+        a->speed = 0;
+        if (CurrentPanel) CurrentPanel->setActive(false);
+        if (qr && BackgroundPanel) BackgroundPanel->setActive(false);
+    } else {
+        app_.fps.IsPlayingAnimation = true;
+    }
+}
+
+void AnimationControl::StopForwardAnimation() {
+    stopForward(false);
+}
+void AnimationControl::StopForwardAnimationQR() {
+    stopForward(true);
+}
+void AnimationControl::StopBackwardAnimation() {
+    stopBackward(false);
+}
+void AnimationControl::StopBackwardAnimationQR() {
+    stopBackward(true);
+}
+void AnimationControl::SetPlayingAniBool() {
+    app_.fps.IsPlayingAnimation = true;
+}
+
+void AnimationControl::bindClipEvents(bool qr) {
+    Animator* a = anim();
+    if (!a) a = &view().addAnimator(0.3f);
+    a->addEvent(0.f, [this, qr] { qr ? StopBackwardAnimationQR() : StopBackwardAnimation(); });
+    a->addEvent(a->length(),
+                [this, qr] { qr ? StopForwardAnimationQR() : StopForwardAnimation(); });
+}
+
+AnimationControl& addScreenAnimation(View& view, AppProcess& app, float clipSeconds, bool qr) {
+    if (!view.animator()) view.addAnimator(clipSeconds);
+    auto& control = view.add<AnimationControl>(app);
+    control.CurrentPanel = &view;
+    control.bindClipEvents(qr);
+    return control;
+}
+
+}  // namespace qv

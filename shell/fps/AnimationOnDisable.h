@@ -1,0 +1,29 @@
+#pragma once
+// Flag keeping of views that animate while shown (the QR view, the connecting
+// indicator) and of buttons that end a scroll.
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/View.h"
+
+namespace qv {
+
+class AnimationOnDisable : public Component {
+  public:
+    explicit AnimationOnDisable(AppProcess& app) : app_(app) {}
+
+    bool isQR = false;
+    bool isConnecting = false;
+    bool isON = false;
+    View* SetActiveObj = nullptr;
+
+    void onEnable() override;   // when shown
+    void onDisable() override;  // when hidden: IsPlayingAnimation cleared
+    void SetObjectOn();
+    void SetObjectOff();
+    void ButtonClickFpsControl();  // clears IsScroll
+
+  private:
+    AppProcess& app_;
+};
+
+}  // namespace qv

@@ -1,0 +1,81 @@
+#include "shell/fps/EditFriendAnimationControl.h"
+
+namespace qv {
+
+void EditFriendAnimationControl::setButtonsUsable(bool usable) {
+    for (View* b : {QuitBtn, EditBtn, DeleteBtn, SaveBtn})
+        if (b) b->interactable = usable;
+}
+
+void EditFriendAnimationControl::onEnable() {
+    app_.fps.IsBurning = true;
+    app_.fps.IsPlayingAnimation = true;
+    FriendEditEnabled = false;
+    IsAnimationDone = false;
+    BackFromMid = false;
+    if (Animator* a = view().animator()) a->speed = 1;
+    if (FriendNameEdit) FriendNameEdit->interactable = false;
+}
+
+void EditFriendAnimationControl::update(float) {
+    if (!FriendNameEdit || !FriendNameEdit->interactable) return;
+    FriendEditEnabled = true;
+    if (IsAnimationDone) return;
+    if (Animator* a = view().animator()) {
+        a->setFloat("Animation Speed", 1);
+        a->speed = 1;
+    }
+}
+
+void EditFriendAnimationControl::StopAnimationMidpoint() {
+    if (BackFromMid) return;
+    if (Animator* a = view().animator()) a->speed = 0;
+    setButtonsUsable(true);
+    IsAnimationDone = false;
+}
+
+void EditFriendAnimationControl::StopAnimationEndpoint() {
+    Animator* a = view().animator();
+    if (!a || a->getFloat("Animation Speed") != 1) return;
+    a->setFloat("Animation Speed", -1);
+    a->speed = 0;
+    setButtonsUsable(false);
+    IsAnimationDone = true;
+}
+
+void EditFriendAnimationControl::StopAnimationStartPoint() {
+    Animator* a = view().animator();
+    if (!a || a->getFloat("Animation Speed") != -1) return;
+    a->setFloat("Animation Speed", 1);
+    a->speed = 0;
+    if (CurrentPanel) CurrentPanel->setActive(false);
+    if (Backgroundgrey) Backgroundgrey->setActive(false);
+}
+
+void EditFriendAnimationControl::EditStartBackAnimation() {
+    FriendEditEnabled = false;
+    if (Animator* a = view().animator()) {
+        a->setFloat("Animation Speed", -1);
+        a->speed = 1;
+    }
+}
+
+void EditFriendAnimationControl::BackFromMidTrue() {
+    BackFromMid = true;
+}
+
+void EditFriendAnimationControl::onDisable() {
+    app_.fps.IsPlayingAnimation = false;
+    // Set, not cleared: the next forward screen animation clears it.
+    app_.fps.IsBurning = true;
+}
+
+void EditFriendAnimationControl::bindClipEvents() {
+    Animator* a = view().animator();
+    if (!a) a = &view().addAnimator(0.6f);
+    a->addEvent(0.f, [this] { StopAnimationStartPoint(); });
+    a->addEvent(a->length() / 2, [this] { StopAnimationMidpoint(); });
+    a->addEvent(a->length(), [this] { StopAnimationEndpoint(); });
+}
+
+}  // namespace qv

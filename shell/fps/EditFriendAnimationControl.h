@@ -1,0 +1,42 @@
+#pragma once
+// The edit-friend panel's clip: it opens to a midpoint (details shown, buttons
+// usable), plays on to the end point while the name is edited, and back.
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/View.h"
+
+namespace qv {
+
+class EditFriendAnimationControl : public Component {
+  public:
+    explicit EditFriendAnimationControl(AppProcess& app) : app_(app) {}
+
+    bool FriendEditEnabled = false;
+    bool IsAnimationDone = false;
+    bool BackFromMid = false;
+    View* FriendNameEdit = nullptr;
+    View* QuitBtn = nullptr;
+    View* EditBtn = nullptr;
+    View* DeleteBtn = nullptr;
+    View* SaveBtn = nullptr;
+    View* CurrentPanel = nullptr;
+    View* Backgroundgrey = nullptr;
+
+    void onEnable() override;
+    void update(float dtSeconds) override;
+    void onDisable() override;
+    void StopAnimationMidpoint();
+    void StopAnimationEndpoint();
+    void StopAnimationStartPoint();
+    void EditStartBackAnimation();
+    void BackFromMidTrue();
+
+    // Binds the start, middle and end events of this view's clip.
+    void bindClipEvents();
+
+  private:
+    void setButtonsUsable(bool usable);
+    AppProcess& app_;
+};
+
+}  // namespace qv

@@ -1,0 +1,34 @@
+#pragma once
+// The colour-group picker's animation: while it plays its six buttons are
+// unusable; at either end point the clip rests and they are usable again.
+#include "platform/AppProcess.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/View.h"
+
+namespace qv {
+
+class GroupAniBehaviour : public Component {
+  public:
+    explicit GroupAniBehaviour(AppProcess& app) : app_(app) {}
+
+    View* Group = nullptr;
+    View* GroupBtn = nullptr;
+    View* button1 = nullptr;
+    View* button2 = nullptr;
+    View* button3 = nullptr;
+    View* button4 = nullptr;
+    View* buttonNone = nullptr;
+
+    void SetAnimationSpeed();  // starts the clip; the six buttons become unusable
+    void OnAnimationStart();   // start point
+    void OnAnimationEnd();     // end point
+
+    // Binds the start and end events of this view's clip.
+    void bindClipEvents();
+
+  private:
+    void setButtonsUsable(bool usable);
+    AppProcess& app_;
+};
+
+}  // namespace qv

@@ -1,0 +1,17 @@
+#pragma once
+// A page-snapping list (the paged history list of the wallet): when a scroll
+// area's movement dies down, ScrollViewController snaps the list to the page
+// the pager is heading for. The pager is a component on the same view as the
+// scroll area and implements this interface.
+namespace qv {
+
+class PageSnapper {
+  public:
+    virtual ~PageSnapper() = default;
+    // The pager's position of its target page (`pos` at `toIndex`).
+    virtual float targetPagePosition() const = 0;
+    // Sets the value of the scroll bar the pager drives.
+    virtual void setScrollbarValue(float value) = 0;
+};
+
+}  // namespace qv
