@@ -19,6 +19,7 @@
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/MainLayout.h"
 #include "shell/navigation/DropDownNavigate.h"
 #include "shell/navigation/PanelOnOffBehaviour.h"
 #include "shell/navigation/PlusDropdown.h"
@@ -28,13 +29,9 @@ namespace qv {
 
 namespace {
 
-const Color kPageBg = Color::rgb255(244, 246, 251);
-const Color kCard = ui::kWhite;
-const Color kInk = Color::rgb255(28, 35, 48);
-const Color kMuted = Color::rgb255(120, 130, 145);
-const Color kAccent = Color::rgb255(56, 96, 192);
+using namespace mainlayout;
+
 const Color kDanger = Color::rgb255(200, 63, 75);
-const Color kDim = {0, 0, 0, 0.45f};
 const Color kSoft = Color::rgb255(232, 237, 247);
 
 // The names shown for the tags in the picker.
@@ -80,10 +77,12 @@ View& buildRowTemplate(View& parent, AppProcess& app) {
 }
 
 View& buildListArea(View& panel, const char* scrollName, const char* listName) {
-    View& scroll = ui::scrollArea(panel, scrollName, {0, -40}, {374, 600});
+    // From under the group buttons down to the bottom bar.
+    const float top = 286, height = top - kContentBottom;
+    View& scroll = ui::scrollArea(panel, scrollName, {0, top - height / 2}, {374, height});
     // Row 0 sits at y = 130 in the list; the list is placed so that it starts
     // just under the top of the viewport.
-    ui::node(scroll.at("Viewport"), listName, {0, 300 - 28 - 130 - 6}, {374, 600});
+    ui::node(scroll.at("Viewport"), listName, {0, height / 2 - 28 - 130 - 6}, {374, height});
     return scroll;
 }
 
@@ -412,14 +411,12 @@ void openAddPopup(AppProcess& app, bool ownCode) {
 
 void buildContactPage(View& contact, AppProcess& app) {
     ColorDefinition::colors(app);
-    contact.kind = ViewKind::Panel;
-    contact.color = kPageBg;
     contact.raycastTarget = true;
     View& canvas = *contact.parent();
 
     // Header: title and the "+" dropdown.
-    ui::text(contact, "Title", "Friends", {-90, 370}, {180, 40}, 30, kInk, TextAlign::Left);
-    View& plus = ui::node(contact, "PlusDropdown", {150, 370}, {44, 44});
+    ui::text(contact, "Title", "Friends", {-90, kTitleY}, {180, 40}, 28, kInk, TextAlign::Left);
+    View& plus = ui::node(contact, "PlusDropdown", {150, kTitleY}, {44, 44});
     View& plusBtn = ui::button(plus, "PlusBtn", "+", {}, {44, 44}, kAccent, ui::kWhite, 22);
     ui::label(plusBtn).fontSize = 26;
     View& menu = ui::panel(plus, "DropdownContainer", kCard, {-80, -80}, {200, 108}, 16);

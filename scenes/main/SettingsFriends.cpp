@@ -6,24 +6,21 @@
 #include "contacts/transfer/ImportFriendList.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/MainLayout.h"
 
 namespace qv {
 
 namespace {
 
-const Color kPageBg = Color::rgb255(244, 246, 251);
-const Color kCard = ui::kWhite;
-const Color kInk = Color::rgb255(28, 35, 48);
-const Color kMuted = Color::rgb255(120, 130, 145);
-const Color kAccent = Color::rgb255(56, 96, 192);
+using namespace mainlayout;
+
 const Color kDanger = Color::rgb255(200, 63, 75);
-const Color kDim = {0, 0, 0, 0.45f};
 const Color kSoft = Color::rgb255(232, 237, 247);
 
 View& header(View& page, const char* title, std::function<void()> back) {
-    View& b = ui::button(page, "BackBtn", "\u2039", {-160, 370}, {44, 44}, kSoft, kInk, 22);
+    View& b = ui::button(page, "BackBtn", "\u2039", {-160, kTitleY}, {44, 44}, kSoft, kInk, 22);
     ui::onClick(b, std::move(back));
-    ui::text(page, "Title", title, {10, 370}, {280, 40}, 24, kInk, TextAlign::Left);
+    ui::text(page, "Title", title, {10, kTitleY}, {280, 40}, 24, kInk, TextAlign::Left);
     return b;
 }
 
@@ -45,7 +42,7 @@ View& messageBox(View& parent, const char* name, const char* text, float height 
 }
 
 void buildExport(View& friends, AppProcess& app) {
-    View& page = ui::page(friends, "ExportFriendListView", kPageBg);
+    View& page = ui::page(friends, "ExportFriendListView", kPageBackground);
     page.raycastTarget = true;
     header(page, "Export friend list", [&page] { page.setActive(false); });
     View& card = ui::panel(page, "Card", kCard, {0, 120}, {358, 360}, 20);
@@ -68,7 +65,7 @@ void buildExport(View& friends, AppProcess& app) {
 }
 
 void buildImport(View& friends, AppProcess& app) {
-    View& page = ui::page(friends, "ImportFriendListView", kPageBg);
+    View& page = ui::page(friends, "ImportFriendListView", kPageBackground);
     page.raycastTarget = true;
     header(page, "Import friend list", [&page] { page.setActive(false); });
     View& card = ui::panel(page, "Card", kCard, {0, 100}, {358, 420}, 20);
@@ -118,7 +115,7 @@ void buildImport(View& friends, AppProcess& app) {
 }  // namespace
 
 void buildFriendSettings(View& settings, AppProcess& app) {
-    View& friends = ui::page(settings, "Friends", kPageBg);
+    View& friends = ui::page(settings, "Friends", kPageBackground);
     friends.raycastTarget = true;
     header(friends, "Friends", [&friends] { friends.setActive(false); });
 

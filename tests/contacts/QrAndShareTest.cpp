@@ -2,6 +2,7 @@
 // copy and share buttons.
 #include <gtest/gtest.h>
 
+#include "contacts/qr/ClipboardQrScanner.h"
 #include "contacts/qr/QREncoder.h"
 #include "contacts/qr/QrCode.h"
 #include "contacts/share/Share.h"
@@ -30,6 +31,18 @@ TEST(QrCode, FriendCodeReadsBackExactly) {
     blank.rgba.assign(64 * 64 * 4, 0xFF);
     EXPECT_EQ(decodeQrFromImage(blank), std::nullopt);
     EXPECT_EQ(decodeQrFromImage(Image{}), std::nullopt);
+}
+
+TEST(QrCode, ClipboardScannerReadsTheCodeInAPicture) {
+    RecordingClipboard clip;
+    ClipboardQrScanner scanner(clip);
+    std::optional<std::string> got = "untouched";
+    scanner.scan([&](std::optional<std::string> t) { got = t; });
+    EXPECT_EQ(got, std::nullopt);  // no picture
+    std::string code = makeIdentity().code();
+    clip.image = encodeQr(code, 5);
+    scanner.scan([&](std::optional<std::string> t) { got = t; });
+    EXPECT_EQ(got, code);
 }
 
 TEST(QrEncoder, PictureIs300WideAndKeepsItsAspectRatio) {
