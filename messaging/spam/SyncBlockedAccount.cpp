@@ -1,5 +1,6 @@
 #include "messaging/spam/SyncBlockedAccount.h"
 
+#include "contacts/ui/FindNamed.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
@@ -16,8 +17,8 @@ void showResult(AppProcess& app, bool success) {
     View* result = views->BlockResultPopup;
     if (!result) return;
     result->setActive(true);
-    if (View* text = result->find("ResultText")) text->text = success ? "Success" : "Failed";
-    if (View* image = result->find("ResultImage")) {
+    if (View* text = findNamed(*result, "ResultText")) text->text = success ? "Success" : "Failed";
+    if (View* image = findNamed(*result, "ResultImage")) {
         View* picture = success ? views->CheckImage : views->FailImage;
         image->image = picture ? picture->image : nullptr;
         image->color = picture ? picture->color : image->color;
