@@ -58,6 +58,8 @@ View* ReadFriendListJson::makeRow(View& panel, const std::string& address, const
                                   int number) {
     if (orderTypes.empty() || !orderTypes.front()) return nullptr;
     View& row = View::instantiate(*orderTypes.front(), panel);
+    // Numbered, so that a row can be reached by its path ("FriendRow2").
+    row.name = orderTypes.front()->name + std::to_string(number);
     row.setActive(true);
     row.position = rowPosition(number);
     auto setText = [&row](const char* name, const std::string& value) {

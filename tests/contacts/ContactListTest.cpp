@@ -76,14 +76,12 @@ TEST_F(ContactList, GroupButtonsShowOneListAtATime) {
 }
 
 TEST_F(ContactList, TappingARowSelectsTheFriendAndOpensTheDetailView) {
-    p.tap(std::string(kMainList) + "/FriendRow");  // the built-in contact
+    p.tap(std::string(kMainList) + "/FriendRow0");  // the built-in contact
     EXPECT_FALSE(p.shown(std::string(kSelected) + "/Card/EditBtn"));
     EXPECT_FALSE(p.shown(std::string(kSelected) + "/Card/DeleteBtn"));
     p.tap(std::string(kSelected) + "/Card/CloseBtn");
 
-    View& bobRow = *p.view(kMainList).childAt(2);
-    bobRow.click();
-    p.frame();
+    p.tap(std::string(kMainList) + "/FriendRow2");
     EXPECT_EQ(p.prefs().GetString(prefkeys::FriendAddress), bob.Address);
     EXPECT_EQ(p.prefs().GetString(prefkeys::FriendBoxPublicKey), bob.PublicKey);
     EXPECT_EQ(p.prefs().GetString(prefkeys::FriendNickName), "bob");
@@ -94,13 +92,12 @@ TEST_F(ContactList, TappingARowSelectsTheFriendAndOpensTheDetailView) {
               ColorDefinition::colorOf(p.app(), "TagBtn2"));
     EXPECT_TRUE(p.shown(std::string(kSelected) + "/Card/EditBtn"));
     EXPECT_FALSE(p.shown(std::string(kSelected) + "/Card/SaveBtn"));
-    EXPECT_FALSE(p.canTap(std::string(kMainList) + "/FriendRow"));  // under the detail view
+    EXPECT_FALSE(p.canTap(std::string(kMainList) + "/FriendRow0"));  // under the detail view
 }
 
 TEST_F(ContactList, RenameRetagAndRemoveThroughTheDetailView) {
     const std::string card = std::string(kSelected) + "/Card/";
-    p.view(kMainList).childAt(3)->click();  // carol
-    p.frame();
+    p.tap(std::string(kMainList) + "/FriendRow3");  // carol
     p.tap(card + "EditBtn");
     p.type(card + "FriendNickName", "Caroline");
     p.tap(card + "RightBtn");  // TagBtn2 -> TagBtn3
