@@ -2,6 +2,7 @@
 // paper and its burn, the send-failed list and the report pop-ups.
 #include "contacts/edit/AddUnkownFriend.h"
 #include "contacts/list/FriendOrder.h"
+#include "contacts/ui/FindNamed.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/compose/MsgManager.h"
 #include "messaging/inbox/MessageCountView.h"
@@ -101,7 +102,7 @@ void buildMessagePage(View& message, AppProcess& app) {
         ui::button(main, "SentFailedNoti", "Not sent", {130, 360}, {100, 34}, kRed, ui::kWhite, 17);
     sentFailedBtn.setActive(false);
     views.SentFailedNoti = &sentFailedBtn;
-    View& scroll = ui::scrollArea(main, "Message Scroll View", {0, -10}, {370, 640});
+    View& scroll = ui::scrollArea(main, "Message Scroll View", {0, 0}, {370, 620});
     View& rows = ui::node(*scroll.child("Viewport"), "Panel For Message", {0, 160}, {370, 320});
     View& noMessage = ui::text(main, "NoMessage", "No message", {0, 0}, {300, 40}, 18,
                                Color::rgb255(130, 140, 150));
@@ -118,6 +119,20 @@ void buildMessagePage(View& message, AppProcess& app) {
     state.inbox = &inbox;
     inbox.bindFriendRebuild();
 
+    // The bottom bar's messages tab carries the total, a red dot and the
+    // send-failed mark (one bar here, so one of each).
+    if (View* tab = canvas ? findNamed(*canvas, "MessageTab") : nullptr) {
+        if (!findNamed(*canvas, "MsgNotificationBottom1")) {
+            View& dot = ui::panel(*tab, "RedNotificationImageBot1", kRed, {26, 18}, {22, 22}, 11);
+            dot.raycastTarget = false;
+            ui::text(dot, "MsgNotificationBottom1", "0", {}, {22, 22}, 12, ui::kWhite);
+            dot.setActive(false);
+            View& failedMark = ui::panel(*tab, "SentFailedBottomNoti1", Color::rgb255(255, 160, 0),
+                                         {-24, 18}, {10, 10}, 5);
+            failedMark.raycastTarget = false;
+            failedMark.setActive(false);
+        }
+    }
     View& countHost = canvas ? *canvas : message;
     auto& counts = countHost.add<MessageCountView>(app);
     counts.QuorvelCount = &title;
@@ -164,19 +179,19 @@ void buildMessagePage(View& message, AppProcess& app) {
 
     View& burning = ui::node(see, "BurningAnimation");
     burning.add<ViewMotion>(ViewMotion::None);  // the fire moves, not the view
-    View& fire = ui::image(burning, "FireBurn", {0, 40}, {330, 460});
+    View& fire = ui::image(burning, "FireBurn", {0, 60}, {330, 440});
     fire.add<BurnEffect>();
     fire.setActive(false);
     burning.setActive(false);
     views.BurningAnimation = &burning;
 
-    View& confirm = ui::button(see, "ConfirmBtn", "Confirm", {0, -290}, {300, 52}, kButton);
-    View& reply = ui::button(see, "RePlyBtn", "Reply", {-80, -290}, {140, 52}, kButton);
+    View& confirm = ui::button(see, "ConfirmBtn", "Confirm", {0, -215}, {300, 52}, kButton);
+    View& reply = ui::button(see, "RePlyBtn", "Reply", {-80, -215}, {140, 52}, kButton);
     View& exit =
-        ui::button(see, "Exit", "Exit", {80, -290}, {140, 52}, Color::rgb255(120, 130, 140));
+        ui::button(see, "Exit", "Exit", {80, -215}, {140, 52}, Color::rgb255(120, 130, 140));
     reply.setActive(false);
     exit.setActive(false);
-    View& addUnknown = ui::button(see, "AddUnkownFriend", "Add as friend", {0, -350}, {200, 40},
+    View& addUnknown = ui::button(see, "AddUnkownFriend", "Add as friend", {0, -275}, {200, 40},
                                   kGreen, ui::kWhite, 10);
     addUnknown.setActive(false);
     auto& adder = addUnknown.add<AddUnkownFriend>(app);

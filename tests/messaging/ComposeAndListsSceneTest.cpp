@@ -227,7 +227,7 @@ TEST_F(SpamTest, BlockedListSplitsAtCommas) {
     // Shown: the list is asked for; a push asks again.
     size_t asked = sentOf("fetchSpamUserList").size();
     phone.view("MainCanvas/Settings").setActive(true);
-    phone.tap("MainCanvas/Settings/Friends/BlockedAccountsBtn");
+    phone.view("MainCanvas/Settings/Friends/BlockedAccountPanel").setActive(true);
     EXPECT_EQ(sentOf("fetchSpamUserList").size(), asked + 1);
     push("syncSpamUserList", json::object());
     EXPECT_EQ(sentOf("fetchSpamUserList").size(), asked + 2);
@@ -236,7 +236,7 @@ TEST_F(SpamTest, BlockedListSplitsAtCommas) {
 TEST_F(SpamTest, UnblockSendsOnlyTheAddressPart) {
     phone.view(kMsg).setActive(false);
     phone.view("MainCanvas/Settings").setActive(true);
-    phone.tap("MainCanvas/Settings/Friends/BlockedAccountsBtn");
+    phone.view("MainCanvas/Settings/Friends/BlockedAccountPanel").setActive(true);
     const std::string field = "MainCanvas/Settings/Friends/BlockedAccountPanel/UnblockInput";
     phone.type(field, stranger.address + "+" + stranger.box);
     phone.tap("MainCanvas/Settings/Friends/BlockedAccountPanel/UnblockBtn");
