@@ -22,6 +22,7 @@
 #include "shell/decorations/TextChanger.h"
 #include "shell/decorations/UrlButtonControl.h"
 #include "shell/decorations/VersionLabel.h"
+#include "shell/fps/FpsController.h"
 #include "shell/navigation/NextBackButton.h"
 #include "shell/onboarding/Onboarding.h"
 #include "shell/onboarding/ScreenBarStopper.h"
@@ -303,6 +304,7 @@ void buildStartScene(View& sceneRoot, AppProcess& app) {
 
     View& canvas = ui::page(sceneRoot, "StartCanvas", kBackground);
     canvas.size = {kScreenW, kScreenH};
+    canvas.add<FpsController>(app);  // first, so that its policy start precedes every flag
     canvas.add<AskPermission>(app);
 
     // The pages refer to each other; the table lives as long as the scene.

@@ -17,6 +17,7 @@ TEST(SignUp, FreshInstallStoresTheEightKeysAndLoadsTheMainScene1500msAfterStart)
     EXPECT_TRUE(phone.shown(kWelcome));
     EXPECT_FALSE(phone.shown(kAutoLogin));
     EXPECT_FALSE(phone.shown(kCanvas + "/LoadingCanvas"));
+    EXPECT_EQ(phone.prefs().GetInt(Vibration), On);  // the first start turns it on
 
     phone.tap(kWelcome + "/SignUpBtn");
     EXPECT_EQ(phone.prompt(kPinPad), "Enter PIN");
