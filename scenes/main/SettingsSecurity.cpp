@@ -44,7 +44,7 @@ View& buildPinChange(View& security, AppProcess& app) {
     auto& nav = back.add<NextBackButton>(app);
     nav.CurrentPage = &page;
     ui::onClick(back, [&nav] { nav.CloseCurrentPage(); });
-    pad::header(page, "Change PIN", "Your wallets move to the new PIN with your account");
+    pad::header(page, "Change PIN", "Your wallets move to the new PIN too");
 
     pad::PadViews views = pad::build(page, "PinPad");
     auto& change = views.pad->add<PinChange>(app);
@@ -95,12 +95,12 @@ void buildSecuritySettings(View& settings, AppProcess& app) {
     View& security = ui::page(settings, "Security", kPageBackground);
     security.size = {kScreenW, kScreenH};
     View& back =
-        ui::button(security, "BackBtn", "\u2039", {-158, kTitleY}, {48, 48}, ui::kClear, kInk, 24);
+        ui::button(security, "BackBtn", "\u2039", {-165, kTitleY}, {40, 48}, ui::kClear, kInk, 24);
     ui::label(back).fontSize = 40;
     auto& nav = back.add<NextBackButton>(app);
     nav.CurrentPage = &security;
     ui::onClick(back, [&nav] { nav.CloseCurrentPage(); });
-    ui::text(security, "Title", "Security", {-40, kTitleY}, {220, 40}, 26, kInk, TextAlign::Left);
+    ui::text(security, "Title", "Security", {-20, kTitleY}, {220, 40}, 26, kInk, TextAlign::Left);
 
     View& changePin =
         entry(security, "ChangePinBtn", "Change PIN", "Choose a new 4-digit PIN", kContentTop - 50);

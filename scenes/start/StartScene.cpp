@@ -133,7 +133,7 @@ void buildSignIn(View& canvas, AppProcess& app, Pages& pages) {
     error.setActive(false);
 
     ui::text(panel, "Note", "The key stays on this phone. Next you choose a PIN that unlocks it.",
-             {0, -200}, {320, 44}, 14, kMuted);
+             {0, -40}, {320, 44}, 14, kMuted);
     View& confirm = wideButton(panel, "SignInConfirmBtn", "Continue", -300);
 
     auto& mgr = panel.add<SignIn_Mgr>(app);
