@@ -98,7 +98,7 @@ void showWriteMessage(View& contact, AppProcess& app) {
 void buildContactSelected(View& panel, View& contact, AppProcess& app) {
     View& sel = ui::node(panel, "ContactSelected");
     sel.modal = true;
-    View& grey = ui::panel(sel, "BackGroundGrey", kDim, {0, 40}, {390, 844});
+    View& grey = ui::panel(sel, "BackGroundGrey", kDim, {}, {kScreenW, kScreenH});
     grey.raycastTarget = true;
     View& card = ui::panel(sel, "Card", kCard, {0, 40}, {342, 430}, 24);
 
@@ -122,7 +122,7 @@ void buildContactSelected(View& panel, View& contact, AppProcess& app) {
     View& del = ui::button(card, "DeleteBtn", "Remove", {72, -132}, {136, 46}, kSoft, kDanger);
 
     View& confirm = ui::popup(sel, "DeleteConfirm");
-    ui::panel(confirm, "Dim", kDim, {0, 40}, {390, 844}).raycastTarget = true;
+    ui::panel(confirm, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
     View& box = ui::panel(confirm, "Box", kCard, {0, 40}, {300, 180}, 20);
     ui::text(box, "Question", "Remove this friend?", {0, 44}, {260, 30}, 19, kInk);
     ui::text(box, "Hint", "Their messages will show as Unknown.", {0, 12}, {270, 22}, 14, kMuted);
@@ -130,7 +130,7 @@ void buildContactSelected(View& panel, View& contact, AppProcess& app) {
     View& no = ui::button(box, "CancelDelete", "Cancel", {-68, -50}, {120, 44}, kSoft, kInk);
 
     View& fail = ui::popup(sel, "FailPopUp");
-    ui::panel(fail, "Dim", kDim, {0, 40}, {390, 844}).raycastTarget = true;
+    ui::panel(fail, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
     View& failBox = ui::panel(fail, "Box", kCard, {0, 40}, {300, 160}, 20);
     ui::text(failBox, "Text", "The friend list could not be saved.", {0, 30}, {270, 40}, 16, kInk);
     View& failOk = ui::button(failBox, "OkBtn", "OK", {0, -44}, {120, 44}, kAccent);
@@ -414,12 +414,24 @@ void buildContactPage(View& contact, AppProcess& app) {
     contact.raycastTarget = true;
     View& canvas = *contact.parent();
 
-    // Header: title and the "+" dropdown.
     ui::text(contact, "Title", "Friends", {-90, kTitleY}, {180, 40}, 28, kInk, TextAlign::Left);
-    View& plus = ui::node(contact, "PlusDropdown", {150, kTitleY}, {44, 44});
+    View& groups = ui::node(contact, "GroupButtons", {0, 310}, {358, 44});
+
+    // The lists.
+    View& panel = ui::node(contact, "Panel");
+    View& all = buildListArea(panel, "Scroll View For Alphabet", "Panel For Friend List");
+    View& first = buildListArea(panel, "Scroll View For First", "Panel For FirstColor");
+    View& second = buildListArea(panel, "Scroll View For Second", "Panel For SecondColor");
+    View& third = buildListArea(panel, "Scroll View For Third", "Panel For ThirdColor");
+    View& fourth = buildListArea(panel, "Scroll View For Fourth", "Panel For FourthColor");
+    for (View* v : {&first, &second, &third, &fourth}) v->setActive(false);
+
+    // The "+" dropdown, above the lists (it folds open over them) and below
+    // the detail view.
+    View& plus = ui::node(panel, "PlusDropdown", {150, kTitleY}, {44, 44});
     View& plusBtn = ui::button(plus, "PlusBtn", "+", {}, {44, 44}, kAccent, ui::kWhite, 22);
     ui::label(plusBtn).fontSize = 26;
-    View& menu = ui::panel(plus, "DropdownContainer", kCard, {-80, -80}, {200, 108}, 16);
+    View& menu = ui::panel(plus, "DropdownContainer", kDivider, {-80, -80}, {200, 108}, 16);
     menu.scale.y = 0;
     View& addEntry =
         ui::button(menu, "AddFriendEntry", "Add a friend", {0, 26}, {184, 44}, kCard, kInk, 12);
@@ -438,17 +450,7 @@ void buildContactPage(View& contact, AppProcess& app) {
         openAddPopup(app, true);
     });
 
-    // The lists.
-    View& panel = ui::node(contact, "Panel");
-    View& all = buildListArea(panel, "Scroll View For Alphabet", "Panel For Friend List");
-    View& first = buildListArea(panel, "Scroll View For First", "Panel For FirstColor");
-    View& second = buildListArea(panel, "Scroll View For Second", "Panel For SecondColor");
-    View& third = buildListArea(panel, "Scroll View For Third", "Panel For ThirdColor");
-    View& fourth = buildListArea(panel, "Scroll View For Fourth", "Panel For FourthColor");
-    for (View* v : {&first, &second, &third, &fourth}) v->setActive(false);
-
     // Group buttons: the whole list, then the four colours.
-    View& groups = ui::node(contact, "GroupButtons", {0, 310}, {358, 44});
     auto& onOff = groups.add<PanelOnOffBehaviour>(app);
     onOff.panel1 = &all;
     onOff.panel2 = &first;

@@ -126,19 +126,17 @@ void buildFriendSettings(View& settings, AppProcess& app) {
         entry(list, "ImportEntry", "Import friend list", "Replaces the list on this device", -20);
     View& file =
         entry(list, "ShareFileEntry", "Share friend file", "The plain list, unencrypted", -100);
-    View& blocked = entry(list, "BlockedEntry", "Blocked accounts", "Unblock senders", -180);
     auto& fileShare = file.add<Share>(app);
 
+    // The blocked accounts (their entry and panel) first, so the export and
+    // import pages lie above them.
+    buildBlockedAccounts(friends, app);
     buildExport(friends, app);
     buildImport(friends, app);
     ui::onClick(exp, [&friends] { friends.at("ExportFriendListView").setActive(true); });
     ui::onClick(imp, [&friends] { friends.at("ImportFriendListView").setActive(true); });
     ui::onClick(file, [&fileShare] { fileShare.ExportFriendList(); });
 
-    buildBlockedAccounts(friends, app);
-    ui::onClick(blocked, [&friends] {
-        if (View* panel = friends.child("BlockedAccountPanel")) panel->setActive(true);
-    });
     friends.setActive(false);
 }
 

@@ -69,8 +69,8 @@ struct OwnCode : ::testing::Test {
     void SetUp() override {
         signInAs(p.app(), me);
         p.load(kMainScene);
-        p.tap("MainCanvas/Contact/PlusDropdown/PlusBtn");
-        p.tap("MainCanvas/Contact/PlusDropdown/DropdownContainer/MyCodeEntry");
+        p.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn");
+        p.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/MyCodeEntry");
     }
 };
 
@@ -130,7 +130,7 @@ TEST(Scan, FillsTheCodeOnceAndTurnsTheCameraOff) {
     ContactsPhone cp;
     test::Phone& p = cp.phone;
     p.load(kMainScene);
-    p.tap("MainCanvas/Contact/PlusDropdown/DropdownContainer/AddFriendEntry");
+    p.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/AddFriendEntry");
     const std::string panel = kAddPanel;
     Identity friendId = makeIdentity();
     p.qrScanner().results.push_back(friendId.code());

@@ -16,8 +16,8 @@ using namespace contacts_test;
 const std::string kPanel = kAddPanel;
 
 void openAdd(test::Phone& p) {
-    p.tap("MainCanvas/Contact/PlusDropdown/PlusBtn");
-    p.tap("MainCanvas/Contact/PlusDropdown/DropdownContainer/AddFriendEntry");
+    p.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn");
+    p.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/AddFriendEntry");
 }
 
 std::vector<std::string> names(test::Phone& p) {
@@ -37,7 +37,7 @@ TEST(TwoPhones, ExchangeCodesByQrPictureAndByPastedText) {
     b.load(kMainScene);
 
     // Ann shows her code; Ben's scanner reads the picture on her screen.
-    a.tap("MainCanvas/Contact/PlusDropdown/DropdownContainer/MyCodeEntry");
+    a.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/MyCodeEntry");
     auto picture = a.view("MainCanvas/AddFriendPopUp/Add Friend/MyInfoPanel/QRImage").image;
     ASSERT_TRUE(picture);
     b.qrScanner().results.push_back(decodeQrFromImage(*picture));
@@ -53,7 +53,7 @@ TEST(TwoPhones, ExchangeCodesByQrPictureAndByPastedText) {
     EXPECT_EQ(SaveFriendData::friends(b.app()).at(ann.address).Tag, "TagBtn1");
 
     // Ben copies his code as text; Ann pastes it.
-    b.tap("MainCanvas/Contact/PlusDropdown/DropdownContainer/MyCodeEntry");
+    b.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/MyCodeEntry");
     b.tap("MainCanvas/AddFriendPopUp/Add Friend/MyInfoPanel/CopyBtn");
     a.clipboard().text = b.clipboard().text;
     a.tap("MainCanvas/AddFriendPopUp/Add Friend/ToggleGroup/AddFriendBtn");
