@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "platform/AppProcess.h"
@@ -48,14 +49,15 @@ bool MainLoop::runUntil(const std::function<bool()>& pred, int64_t timeoutMs, do
     if (pred()) return true;
     Clock& clock = app_.clock();
     if (VirtualClock* vc = app_.virtualClock()) {
-        double elapsed = 0, carried = 0;
-        while (elapsed < static_cast<double>(timeoutMs)) {
-            double dt = std::min(frameMs, static_cast<double>(timeoutMs) - elapsed);
-            carried += dt;
-            auto whole = static_cast<int64_t>(carried);
-            carried -= static_cast<double>(whole);
-            vc->advance(whole);
+        // The clock follows the summed frame lengths, rounded once, so that a run
+        // of N ms moves it by exactly N ms.
+        const int64_t startMs = vc->monotonicMs();
+        const auto total = static_cast<double>(timeoutMs);
+        double elapsed = 0;
+        while (total - elapsed > 1e-6) {
+            double dt = std::min(frameMs, total - elapsed);
             elapsed += dt;
+            vc->advance(startMs + std::llround(elapsed) - vc->monotonicMs());
             frame(dt);
             if (pred()) return true;
         }

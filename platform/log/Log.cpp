@@ -1,11 +1,19 @@
 #include "platform/log/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <iostream>
 
 namespace qv {
 
-Log::Log(const std::string& filePath) : file_(filePath, std::ios::app) {}
+Log::Log(const std::string& filePath) {
+    // Owner-only like every other file of the app's data directory.
+    int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0) ::close(fd);
+    file_.open(filePath, std::ios::app);
+}
 
 void Log::write(std::string_view line) {
     std::lock_guard lock(mutex_);

@@ -1,0 +1,22 @@
+#include "app/driver/AppStart.h"
+
+#include "platform/AppProcess.h"
+#include "platform/net/BeastWebSocketFactory.h"
+#include "platform/net/CurlHttpClient.h"
+#include "scenes/Scenes.h"
+
+namespace qv::driver {
+
+void installNetwork(AppProcess& app) {
+    app.webSockets = std::make_shared<BeastWebSocketFactory>();
+    auto http = std::make_shared<CurlHttpClient>();
+    app.http = http;
+    app.loop().pollers.push_back([http] { http->poll(); });
+}
+
+void startApp(AppProcess& app) {
+    registerScenes(app.scenes());
+    app.scenes().loadSceneNow(kStartScene);
+}
+
+}  // namespace qv::driver
