@@ -116,6 +116,24 @@ TEST_F(ContactList, RenameRetagAndRemoveThroughTheDetailView) {
     EXPECT_TRUE(rowNames(p, group(3)).empty());
 }
 
+TEST_F(ContactList, ATagChosenInTheDetailViewDoesNotCarryIntoTheAddPanel) {
+    const std::string card = std::string(kSelected) + "/Card/";
+    p.tap(std::string(kMainList) + "/FriendRow1");
+    p.tap(card + "EditBtn");
+    p.tap(card + "RightBtn");
+    EXPECT_EQ(p.prefs().GetString(prefkeys::NewFriendTag), "TagBtn1");
+    p.tap(card + "CloseBtn");
+
+    p.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn");
+    p.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/AddFriendEntry");
+    Identity dan = makeIdentity();
+    p.type(std::string(kAddPanel) + "/FriendQRinfo/FriendCodeInput", dan.code());
+    p.type(std::string(kAddPanel) + "/NickNameInput", "Dan");
+    p.tap(std::string(kAddPanel) + "/AddBtn");
+    EXPECT_EQ(SaveFriendData::friends(p.app()).at(dan.address).Tag, "TagBtn0");
+    EXPECT_EQ(SaveFriendData::friends(p.app()).at(alice.Address).Tag, "TagBtn0");  // not saved
+}
+
 TEST(FriendListRows, TableGrowsPastItsCapacityAndRowZeroCanBeRemoved) {
     View panel("Panel For Friend List");
     View tmpl("Row");
