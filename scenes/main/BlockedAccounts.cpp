@@ -15,6 +15,16 @@ const Color kInk = Color::rgb255(33, 37, 41);
 }  // namespace
 
 void buildBlockedAccounts(View& friends, AppProcess& app) {
+    // The entry among the friend settings, in their style.
+    View* entries = friends.child("Entries");
+    View& entry = ui::button(entries ? *entries : friends, "BlockedEntry", "",
+                             {0, entries ? -180.f : 20.f}, {358, 72}, ui::kWhite, kInk, 16);
+    ui::label(entry).setActive(false);
+    ui::text(entry, "Title", "Blocked accounts", {-10, 12}, {300, 24}, 17, kInk, TextAlign::Left);
+    ui::text(entry, "Hint", "Unblock senders", {-10, -14}, {300, 20}, 13,
+             Color::rgb255(120, 130, 145), TextAlign::Left);
+    ui::text(entry, "Chevron", "\u203a", {160, 0}, {20, 30}, 22, Color::rgb255(120, 130, 145));
+
     View& panel = ui::page(friends, "BlockedAccountPanel", Color::rgb255(240, 243, 247));
     panel.setActive(false);
     ui::text(panel, "Title", "Blocked accounts", {0, 360}, {300, 40}, 22, kInk);
@@ -34,6 +44,8 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
         ui::input(panel, "UnblockInput", "Address or friend code", {-50, -280}, {260, 48});
     View& unblock = ui::button(panel, "UnblockBtn", "Unblock", {135, -280}, {100, 48}, kButton);
     ui::onClick(unblock, [&app, &input] { unblockTyped(app, input); });
+
+    ui::onClick(entry, [&panel] { panel.setActive(true); });
 
     auto& blocked = panel.add<SyncBlockedAccount>(app);
     blocked.rows.maxOrders = 50;
