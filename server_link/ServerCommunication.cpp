@@ -81,9 +81,8 @@ void restartUnlessNoResponse(ServerCommunicationState& s, const std::string& typ
 
 void ServerCommunication::SendRequest(AppProcess& app, const std::string& type) {
     auto& s = shared(app);
-    if (!s.client) return;
-    if (s.client->getState() == CustomState::OPENED)
-        s.client->Send(buildFrame(type, Json::object()));
+    if (!s.client || s.client->getState() != CustomState::OPENED) return;
+    s.client->Send(buildFrame(type, Json::object()));
     restartUnlessNoResponse(s, type);
 }
 

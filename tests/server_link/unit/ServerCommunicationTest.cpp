@@ -194,8 +194,11 @@ TEST_F(LinkFixture, ListenerRegistryOnAndOff) {
 TEST_F(LinkFixture, RequestsWithoutBodyWaitForNothingWhileConnecting) {
     loadMain();
     ASSERT_EQ(client()->getState(), CustomState::CONNECTING);
+    auto& timer = *ServerCommunication::shared(*app).websocketTimeoutTimer;
+    ASSERT_GT(timer.getElapsedTime(), 0);
     NetworkRequestEventHandler::fetchAllMessageCountList(*app);  // dropped
-    NetworkRequestEventHandler::subscribeNoti(*app, false);      // queued
+    EXPECT_GT(timer.getElapsedTime(), 0) << "a request not sent does not restart the timer";
+    NetworkRequestEventHandler::subscribeNoti(*app, false);  // queued
     socket().acceptConnect();
     ASSERT_FALSE(socket().sent.empty());
     EXPECT_EQ(socket().sent.front(), R"({"type":"subscribeNoti","data":false})");
