@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, then builds and runs every test:
+#   1. the full build with warnings as errors, every test (ctest);
+#   2. an ASan+UBSan build, every test (window and benchmarks left out);
+#   3. a TSan build of the threaded tests (label "tsan").
+#
+#   scripts/test.sh               all three
+#   scripts/test.sh --no-install  skip installing the system packages
+#   scripts/test.sh --only main|asan|tsan
+# Build trees go under build/test/ (QV_TEST_BUILD_ROOT overrides).
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_ROOT="${QV_TEST_BUILD_ROOT:-$ROOT/build/test}"
+INSTALL=1
+ONLY=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --no-install) INSTALL=0; shift ;;
+        --only) ONLY="${2:-}"; shift 2 ;;
+        --help|-h) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) echo "test.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
+    esac
+done
+case "$ONLY" in ""|main|asan|tsan) ;; *) echo "test.sh: --only wants main, asan or tsan" >&2; exit 2 ;; esac
+
+if [ "$INSTALL" = 1 ]; then
+    "$ROOT/scripts/install-deps.sh"   # uses sudo itself when not run as root
+fi
+
+JOBS="$(nproc 2>/dev/null || echo 2)"
+
+configure() {  # configure DIR [cmake options...]
+    local dir="$1"
+    shift
+    cmake -S "$ROOT" -B "$dir" -G Ninja -DQV_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        "$@" >/dev/null
+}
+
+run_ctest() {  # run_ctest DIR [ctest options...]
+    local dir="$1"
+    shift
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j "$JOBS" "$@"
+}
+
+step() { printf '\n=== %s ===\n' "$*"; }
+
+if [ -z "$ONLY" ] || [ "$ONLY" = main ]; then
+    step "build with warnings as errors, every test"
+    configure "$BUILD_ROOT/main"
+    cmake --build "$BUILD_ROOT/main" -j "$JOBS"
+    run_ctest "$BUILD_ROOT/main"
+fi
+
+if [ -z "$ONLY" ] || [ "$ONLY" = asan ]; then
+    step "ASan + UBSan build, every test"
+    configure "$BUILD_ROOT/asan" -DQV_SANITIZE=address -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF
+    cmake --build "$BUILD_ROOT/asan" -j "$JOBS"
+    ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+    UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+        run_ctest "$BUILD_ROOT/asan"
+fi
+
+if [ -z "$ONLY" ] || [ "$ONLY" = tsan ]; then
+    step "TSan build, the threaded tests"
+    configure "$BUILD_ROOT/tsan" -DQV_SANITIZE=thread -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF
+    # Only the test programs that carry a "tsan" test are built.
+    mapfile -t TSAN_TARGETS < <(grep -l 'LABELS tsan' "$ROOT"/tests/*/CMakeLists.txt |
+        xargs grep -ho 'qv_tests([A-Za-z0-9_]*' | sed 's/qv_tests(//' | sort -u)
+    if [ "${#TSAN_TARGETS[@]}" -eq 0 ]; then
+        echo "test.sh: no test is labelled tsan" >&2
+        exit 1
+    fi
+    cmake --build "$BUILD_ROOT/tsan" -j "$JOBS" --target "${TSAN_TARGETS[@]}"
+    TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" run_ctest "$BUILD_ROOT/tsan" -L tsan
+fi
+
+step "all tests passed"
