@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -41,6 +42,29 @@ void keepAspect(SDL_Window* w) {
     SDL_GetWindowSize(w, &ww, &wh);
     const int wantH = static_cast<int>(std::lround(ww * kScreenHeight / kScreenWidth));
     if (std::abs(wantH - wh) > 2) SDL_SetWindowSize(w, ww, wantH);
+}
+
+bool hasGpu() {
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (e.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
+// An OpenGL renderer that runs on the CPU (llvmpipe, softpipe, swrast).
+bool emulatedGl(SDL_Renderer* r) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(r, &info) != 0 || !info.name ||
+        std::string(info.name).find("opengl") == std::string::npos)
+        return false;
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const auto* name = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+    if (!name) return false;
+    const std::string n = name;
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("Software Rasterizer") != std::string::npos;
 }
 
 }  // namespace
@@ -92,8 +116,20 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
         return 2;
     }
     SDL_SetWindowMinimumSize(win.window, 195, 422);
-    win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
-    if (!win.renderer) win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    // Without a GPU, OpenGL is emulated on the CPU (and pulls in a compiler):
+    // SDL's own software renderer is then cheaper in both CPU and memory.
+    const bool chosen = std::getenv("SDL_RENDER_DRIVER") != nullptr;
+    if (chosen || hasGpu()) {
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_ACCELERATED);
+        if (win.renderer && !chosen && emulatedGl(win.renderer)) {
+            SDL_DestroyRenderer(win.renderer);
+            win.renderer = nullptr;
+        }
+    }
+    if (!win.renderer) {
+        SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
+        win.renderer = SDL_CreateRenderer(win.window, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!win.renderer) {
         std::fprintf(stderr, "quorvel: cannot draw into the window (%s).\n", SDL_GetError());
         return 2;

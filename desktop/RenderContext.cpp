@@ -124,16 +124,22 @@ void RenderContext::render(RenderMode mode, const Interaction& ui, ImGuiFeed* fe
     if (env.ui.pressed && !layout.find(env.ui.pressed)) env.ui.pressed = nullptr;
     env.activeEditor = activeEditor;
     env.actions = &actions;
+    std::deque<SolidFill> solids;
+    env.renderer = renderer_;
+    env.solids = &solids;
     drawScene(layout, env);
     ImGui::End();
     ImGui::Render();
     io.Fonts->ClearTexData();  // the texture holds the glyphs; the CPU copy is not needed
 
-    SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
-    SDL_RenderClear(renderer_);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_Rect phone{static_cast<int>(origin_.x), static_cast<int>(origin_.y),
                    static_cast<int>(std::lround(kScreenWidth * scale_)),
                    static_cast<int>(std::lround(kScreenHeight * scale_))};
+    if (phone.x > 0 || phone.y > 0 || phone.w < outW_ || phone.h < outH_) {
+        SDL_SetRenderDrawColor(renderer_, kLetterbox.r, kLetterbox.g, kLetterbox.b, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_SetRenderDrawColor(renderer_, kPhone.r, kPhone.g, kPhone.b, 255);
     SDL_RenderFillRect(renderer_, &phone);
     ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());

@@ -1,5 +1,6 @@
 #include "desktop/SceneDrawer.h"
 
+#include <SDL.h>
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
@@ -104,8 +105,58 @@ class Drawer {
 
     void fill(const Rect& r, Color c, float radius, float alpha) {
         if (c.a * alpha <= 0) return;
-        dl_.AddRectFilled(pmin(r), pmax(r), col(c, alpha),
-                          std::min(radius, std::min(r.w, r.h) / 2) * env_.scale);
+        const float rounding = std::min(radius, std::min(r.w, r.h) / 2) * env_.scale;
+        if (!env_.solids) {
+            dl_.AddRectFilled(pmin(r), pmax(r), col(c, alpha), rounding);
+            return;
+        }
+        // Snapped to whole pixels: the straight parts become renderer rectangle
+        // fills, only the corners stay (anti-aliased) triangles.
+        const ImVec2 a = pmin(r), b = pmax(r);
+        const int x0 = static_cast<int>(std::lround(a.x)), y0 = static_cast<int>(std::lround(a.y));
+        const int x1 = static_cast<int>(std::lround(b.x)), y1 = static_cast<int>(std::lround(b.y));
+        if (x1 <= x0 || y1 <= y0) return;
+        const int rr =
+            std::min({static_cast<int>(std::lround(rounding)), (x1 - x0) / 2, (y1 - y0) / 2});
+        const ImU32 packed = col(c, alpha);
+        solid(x0 + rr, y0, x1 - x0 - 2 * rr, rr, packed);
+        solid(x0, y0 + rr, x1 - x0, y1 - y0 - 2 * rr, packed);
+        solid(x0 + rr, y1 - rr, x1 - x0 - 2 * rr, rr, packed);
+        if (rr <= 0) return;
+        const int cx[] = {x0, x1 - rr, x0, x1 - rr}, cy[] = {y0, y0, y1 - rr, y1 - rr};
+        const int dx[] = {0, -rr, 0, -rr}, dy[] = {0, 0, -rr, -rr};
+        for (int i = 0; i < 4; ++i) {
+            const ImVec2 cmin(static_cast<float>(cx[i]), static_cast<float>(cy[i]));
+            dl_.PushClipRect(cmin, ImVec2(cmin.x + rr, cmin.y + rr), true);
+            const ImVec2 disc(cmin.x + dx[i], cmin.y + dy[i]);
+            dl_.AddRectFilled(disc, ImVec2(disc.x + 2 * rr, disc.y + 2 * rr), packed,
+                              static_cast<float>(rr));
+            dl_.PopClipRect();
+        }
+    }
+
+    void solid(int x, int y, int w, int h, ImU32 c) {
+        if (w <= 0 || h <= 0) return;
+        env_.solids->push_back({env_.renderer, SDL_Rect{x, y, w, h},
+                                SDL_Color{static_cast<Uint8>(c >> IM_COL32_R_SHIFT),
+                                          static_cast<Uint8>(c >> IM_COL32_G_SHIFT),
+                                          static_cast<Uint8>(c >> IM_COL32_B_SHIFT),
+                                          static_cast<Uint8>(c >> IM_COL32_A_SHIFT)}});
+        dl_.AddCallback(&drawSolid, &env_.solids->back());
+    }
+
+    static void drawSolid(const ImDrawList*, const ImDrawCmd* cmd) {
+        const auto* f = static_cast<const SolidFill*>(cmd->UserCallbackData);
+        const ImVec4& c = cmd->ClipRect;
+        const SDL_Rect clip{static_cast<int>(c.x), static_cast<int>(c.y),
+                            static_cast<int>(c.z - c.x), static_cast<int>(c.w - c.y)};
+        if (clip.w <= 0 || clip.h <= 0) return;
+        SDL_RenderSetClipRect(f->renderer, &clip);
+        // Opaque fills need no blending, which software renderers do per pixel.
+        SDL_SetRenderDrawBlendMode(f->renderer,
+                                   f->color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(f->renderer, f->color.r, f->color.g, f->color.b, f->color.a);
+        SDL_RenderFillRect(f->renderer, &f->rect);
     }
 
     void drawPanel(const LaidOutView& item, Color c) {

@@ -10,6 +10,10 @@
 
 #include "desktop/Layout.h"
 
+#include <SDL.h>
+
+#include <deque>
+
 struct ImDrawList;
 
 namespace qv::desktop {
@@ -34,6 +38,13 @@ struct EditAction {
     std::string text;
 };
 
+// A solid rectangle drawn by the renderer's own fill, in draw order.
+struct SolidFill {
+    SDL_Renderer* renderer;
+    SDL_Rect rect;
+    SDL_Color color;
+};
+
 struct DrawEnv {
     ImDrawList* drawList = nullptr;
     Vec2 origin;      // pixel position of the logical origin
@@ -44,6 +55,10 @@ struct DrawEnv {
     Interaction ui;
     const View* activeEditor = nullptr;  // the field the editor held last frame
     std::vector<EditAction>* actions = nullptr;
+    // When set, large solid areas are filled by the renderer (far cheaper than
+    // triangles on software renderers); they must outlive the frame's drawing.
+    SDL_Renderer* renderer = nullptr;
+    std::deque<SolidFill>* solids = nullptr;
     const View* editorNow = nullptr;  // out: the field the editor holds after this frame
 };
 

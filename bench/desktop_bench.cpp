@@ -1,0 +1,201 @@
+// The desktop front end under load that matters to a user: the CPU an open,
+// idle window costs with the frame-rate policy against drawing every frame;
+// the cold start to the first drawn frame; resident memory idle in the main
+// scene. Needs a display: run under xvfb-run -a when there is none.
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "desktop/DesktopWindow.h"
+#include "desktop/SoftwareSurface.h"
+#include "platform/AppProcess.h"
+#include "platform/engine/Ui.h"
+#include "platform/net/BeastWebSocketFactory.h"
+#include "platform/net/CurlHttpClient.h"
+#include "scenes/Scenes.h"
+
+namespace {
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+// Scheduler-exact CPU time of every thread of the process (not tick samples).
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+double residentMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+void quitWindow() {
+    SDL_Event e{};
+    e.type = SDL_QUIT;
+    SDL_PushEvent(&e);
+}
+
+// Holds the interval the policy would choose, measures CPU over the steady
+// part of the run (after the window, GL and fonts are up), then closes the window.
+struct Pacer : Component {
+    AppProcess* app = nullptr;
+    int interval = 1;
+    double warmup = 1, seconds = 3;
+    Clock::time_point started = Clock::now();
+    double cpuAtWarm = -1, wallAtWarm = 0, cpuPct = 0;
+    void update(float) override {
+        app->loop().renderFrameInterval = interval;
+        const double t = std::chrono::duration<double>(Clock::now() - started).count();
+        if (cpuAtWarm < 0 && t >= warmup) {
+            cpuAtWarm = cpuSeconds();
+            wallAtWarm = t;
+        }
+        if (cpuAtWarm >= 0 && t >= warmup + seconds) {
+            cpuPct = 100 * (cpuSeconds() - cpuAtWarm) / (t - wallAtWarm);
+            quitWindow();
+        }
+    }
+};
+
+// A page like the inbox: a title, ten rows with names and counts, a bottom bar.
+void buildInboxLikeScene(View& root) {
+    ui::page(root, "Background", Color::rgb255(244, 246, 250));
+    ui::text(root, "Title", "Messages", {0, 370}, {350, 50}, 28, Color::rgb255(31, 45, 58));
+    View& list = ui::scrollArea(root, "List", {0, 20}, {370, 620});
+    View& rows = ui::node(list.at("Viewport"), "Rows", {0, 0}, {370, 620});
+    for (int i = 0; i < 10; ++i) {
+        View& row =
+            ui::button(rows, "Row", "", {0, 270 - 62.f * i}, {360, 56}, ui::kWhite, ui::kBlack, 12);
+        ui::text(row, "NickName", "Friend " + std::to_string(i), {-60, 8}, {220, 24}, 17,
+                 Color::rgb255(31, 45, 58), TextAlign::Left);
+        ui::text(row, "Timestamp", "01/02 PM 3:04", {-60, -14}, {220, 18}, 12,
+                 Color::rgb255(120, 130, 140), TextAlign::Left);
+        ui::panel(row, "Badge", Color::rgb255(85, 122, 157), {150, 0}, {36, 24}, 12);
+    }
+    View& bar = ui::panel(root, "BottomBar", ui::kWhite, {0, -392}, {390, 60});
+    for (int i = 0; i < 4; ++i)
+        ui::button(bar, "Tab", "Tab", {-146.f + 97.f * i, 0}, {90, 50}, ui::kClear,
+                   Color::rgb255(85, 122, 157));
+}
+
+// CPU per second of an open window that nothing moves in, in one run: first
+// drawing every 10th frame as the policy does when idle, then every frame.
+void BM_IdleWindowCpu(benchmark::State& state) {
+    double policyPct = 0, everyPct = 0;
+    for (auto _ : state) {
+        for (int interval : {10, 1}) {
+            auto app = AppProcess::inMemory();
+            Pacer* pacer = nullptr;
+            app->scenes().registerScene(0, [&](View& root, AppProcess& a) {
+                buildInboxLikeScene(root);
+                pacer = &root.add<Pacer>();
+                pacer->app = &a;
+                pacer->interval = interval;
+            });
+            app->scenes().loadSceneNow(0);
+            if (desktop::runWindow(*app, {}, {}) != 0) {
+                state.SkipWithError("no display: run under xvfb-run -a");
+                return;
+            }
+            (interval == 1 ? everyPct : policyPct) = pacer->cpuPct;
+        }
+    }
+    state.counters["policy_cpu_pct"] = policyPct;
+    state.counters["every_frame_cpu_pct"] = everyPct;
+    state.counters["every_frame_over_policy"] = policyPct > 0 ? everyPct / policyPct : 0;
+}
+BENCHMARK(BM_IdleWindowCpu)->Iterations(1)->Unit(benchmark::kSecond);
+
+// One drawn frame of the inbox-like page into the software surface (390 x 844).
+void BM_DrawFrameSoftware(benchmark::State& state) {
+    auto app = AppProcess::inMemory();
+    app->scenes().registerScene(0, [](View& root, AppProcess&) { buildInboxLikeScene(root); });
+    app->scenes().loadSceneNow(0);
+    desktop::SoftwareSurface surface(*app);
+    for (auto _ : state) surface.context().render(desktop::RenderMode::Live, {}, nullptr);
+}
+BENCHMARK(BM_DrawFrameSoftware)->Unit(benchmark::kMillisecond);
+
+std::string freshDataDir(const char* name) {
+    auto dir = std::filesystem::temp_directory_path() / (std::string("quorvel-bench-") + name);
+    std::filesystem::remove_all(dir);
+    return dir.string();
+}
+
+// From nothing (no process object, no window) to the start scene on screen.
+void BM_ColdStartToFirstFrame(benchmark::State& state) {
+    double ms = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto app = AppProcess::onDisk({}, freshDataDir("cold"), false);
+        registerScenes(app->scenes());
+        app->scenes().loadSceneNow(kStartScene);
+        desktop::WindowHooks hooks;
+        AppProcess* a = app.get();
+        hooks.onOpen = [&, a](SDL_Window*) {
+            auto inner = a->loop().draw;
+            a->loop().draw = [&, inner, first = true]() mutable {
+                inner();
+                if (first) {
+                    ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                    first = false;
+                    quitWindow();
+                }
+            };
+        };
+        if (desktop::runWindow(*app, {}, hooks) != 0) {
+            state.SkipWithError("no display: run under xvfb-run -a");
+            return;
+        }
+    }
+    state.counters["first_frame_ms"] = ms;
+}
+BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Resident memory after the main scene has sat in the window for 3 s. The
+// message server is a closed loopback port: the app keeps trying to connect.
+void BM_IdleMainSceneMemory(benchmark::State& state) {
+    double mb = 0;
+    for (auto _ : state) {
+        AppConfig config;
+        config.messageServerHost = "127.0.0.1:9";
+        auto app = AppProcess::onDisk(config, freshDataDir("memory"), false);
+        app->webSockets = std::make_shared<BeastWebSocketFactory>();
+        auto http = std::make_shared<CurlHttpClient>();
+        app->http = http;
+        app->loop().pollers.push_back([http] { http->poll(); });
+        registerScenes(app->scenes());
+        app->scenes().loadSceneNow(kMainScene);
+        desktop::WindowHooks hooks;
+        AppProcess* a = app.get();
+        hooks.onOpen = [a, &mb](SDL_Window*) {
+            a->scheduler().afterPersistent(3000, [&mb] {
+                mb = residentMb();
+                quitWindow();
+            });
+        };
+        if (desktop::runWindow(*app, {}, hooks) != 0) {
+            state.SkipWithError("no display: run under xvfb-run -a");
+            return;
+        }
+    }
+    state.counters["resident_mb"] = mb;
+}
+BENCHMARK(BM_IdleMainSceneMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
