@@ -44,7 +44,7 @@ void SyncMessageList::SetMsgList(const CountMap& originalMessageChunkMap) {
     CountMap ordered = ArrangingList(originalMessageChunkMap);
     rows.reset();
     rows.ordersPanel = container();
-    const DeviceCulture& culture = app_.state<DeviceCulture>();
+    LocalTimeFormat timeText(kInboxTimePattern, app_.state<DeviceCulture>());
     for (auto& [address, record] : ordered) {
         int index = rows.currOrders;
         View* row = rows.addRow();
@@ -56,8 +56,7 @@ void SyncMessageList::SetMsgList(const CountMap& originalMessageChunkMap) {
         order->orderNumber = index;
         order->app = &app_;
         setChildText(*row, "NickName", name);
-        setChildText(*row, "Timestamp",
-                     formatLocalTime(record.last_timestamp, kInboxTimePattern, culture));
+        setChildText(*row, "Timestamp", timeText(record.last_timestamp));
         setChildText(*row, "FromAddress", address);
         if (View* badge = row->find("Image")) {
             if (View* label = badge->find("Text"))

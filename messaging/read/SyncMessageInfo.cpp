@@ -84,14 +84,19 @@ void SyncMessageInfo::displayDefault() {
     if (notes.empty()) return;
     const MessageData& first = notes.front();
     app_.prefs().SetString(prefkeys::CurrentThash, first.thash);
-    if (View* time = childOf(SeeMsg, "Time"))
-        time->text =
-            formatLocalTime(first.timestamp, kInboxTimePattern, app_.state<DeviceCulture>());
+    if (View* time = childOf(SeeMsg, "Time")) time->text = timeFormat()(first.timestamp);
     if (View* title = childOf(SeeMsg, "NameText"))
         title->text = app_.prefs().GetString(prefkeys::OppNickName) + " (" +
                       std::to_string(notes.size()) + ")";
     show(SeeMsg, "Animation Delete Canvas", true);
     displayMessage(app_);
+}
+
+const LocalTimeFormat& SyncMessageInfo::timeFormat() {
+    if (!timeFormat_)
+        timeFormat_ =
+            std::make_shared<LocalTimeFormat>(kInboxTimePattern, app_.state<DeviceCulture>());
+    return *timeFormat_;
 }
 
 void SyncMessageInfo::param(int32_t which) {

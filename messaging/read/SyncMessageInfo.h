@@ -2,7 +2,10 @@
 // Reading a sender's notes once: open from an inbox row, download, show the
 // first, confirm (or reply / exit on the last), move on after the server's
 // answer. One instance on each inbox row, one on the reading screen "SeeMsg".
+#include <memory>
+
 #include "messaging/common/JsonText.h"
+#include "messaging/time/MessageTime.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 
@@ -39,6 +42,9 @@ class SyncMessageInfo : public Component {
 
   private:
     void param(int32_t which);
+    // Made once: making a date format is far dearer than using one.
+    const LocalTimeFormat& timeFormat();
+    std::shared_ptr<LocalTimeFormat> timeFormat_;
     void setButtonsInteractable(bool usable);
     View* seeMsg() const;
     AppProcess& app_;

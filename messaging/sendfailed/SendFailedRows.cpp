@@ -37,6 +37,7 @@ std::vector<RefinedSendFailedMessageChunk> refineSendFailedMessages(const SendFa
                                                                     const FriendMap& friends,
                                                                     const DeviceCulture& culture) {
     std::vector<RefinedSendFailedMessageChunk> rows;
+    LocalTimeFormat timeText(kSendFailedTimePattern, culture);
     for (auto& [address, target] : map) {
         for (auto& [oldThash, envelope] : target) {
             RefinedSendFailedMessageChunk row;
@@ -47,7 +48,7 @@ std::vector<RefinedSendFailedMessageChunk> refineSendFailedMessages(const SendFa
             try {
                 if (!body.is_discarded()) {
                     row.time = body.get<SendTransactionChunk>().timestamp;
-                    row.timeString = formatLocalTime(row.time, kSendFailedTimePattern, culture);
+                    row.timeString = timeText(row.time);
                 }
             } catch (const nlohmann::ordered_json::exception&) {
                 row.time = 0;

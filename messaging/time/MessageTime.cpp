@@ -78,19 +78,36 @@ icu::UnicodeString icuPattern(std::string_view pattern, const icu::Locale& local
 
 }  // namespace
 
-std::string formatLocalTime(int64_t microseconds, std::string_view pattern,
-                            const DeviceCulture& culture) {
+struct LocalTimeFormat::Impl {
+    std::unique_ptr<icu::SimpleDateFormat> format;
+};
+
+LocalTimeFormat::LocalTimeFormat(std::string_view pattern, const DeviceCulture& culture)
+    : impl_(std::make_unique<Impl>()) {
     icu::Locale locale = localeOf(culture);
     UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(icuPattern(pattern, locale), locale, status);
-    if (U_FAILURE(status)) return {};
-    format.adoptTimeZone(zoneOf(culture));
+    auto format =
+        std::make_unique<icu::SimpleDateFormat>(icuPattern(pattern, locale), locale, status);
+    if (U_FAILURE(status)) return;
+    format->adoptTimeZone(zoneOf(culture));
+    impl_->format = std::move(format);
+}
+
+LocalTimeFormat::~LocalTimeFormat() = default;
+
+std::string LocalTimeFormat::operator()(int64_t microseconds) const {
+    if (!impl_->format) return {};
     UDate millis = static_cast<double>(microseconds) / 1000.0;
     icu::UnicodeString shown;
-    format.format(millis, shown);
+    impl_->format->format(millis, shown);
     std::string utf8;
     shown.toUTF8String(utf8);
     return utf8;
+}
+
+std::string formatLocalTime(int64_t microseconds, std::string_view pattern,
+                            const DeviceCulture& culture) {
+    return LocalTimeFormat(pattern, culture)(microseconds);
 }
 
 }  // namespace qv

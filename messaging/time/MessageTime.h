@@ -1,6 +1,7 @@
 #pragma once
 // Server timestamps (microseconds since 1970 UTC) shown as local time.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,20 @@ inline constexpr std::string_view kSendFailedTimePattern = "MM/dd tt h:mm:ss";
 // Formats microseconds / 1000 as milliseconds since 1970 UTC in the culture's
 // zone. The letters M d h m s keep their meaning; every other character is a
 // literal. An unknown locale falls back to ICU's root; an unknown zone to UTC.
+// Making one is the costly part: a list keeps one for all its rows.
+class LocalTimeFormat {
+  public:
+    LocalTimeFormat(std::string_view pattern, const DeviceCulture& culture);
+    ~LocalTimeFormat();
+    LocalTimeFormat(const LocalTimeFormat&) = delete;
+    LocalTimeFormat& operator=(const LocalTimeFormat&) = delete;
+    std::string operator()(int64_t microseconds) const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
 std::string formatLocalTime(int64_t microseconds, std::string_view pattern,
                             const DeviceCulture& culture);
 

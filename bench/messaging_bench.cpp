@@ -1,0 +1,212 @@
+// Messaging: the inbox rebuilt from a count map, the reading screen from the
+// download answer to the text on the paper, and the latency of a note from the
+// sender's send to the recipient's count through the reference server.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "contacts/store/SaveFriendData.h"
+#include "devserver/DevServer.h"
+#include "identity/crypto/Libsodium.h"
+#include "identity/pin/UnlockedIdentity.h"
+#include "identity/prefs/PrefKeys.h"
+#include "messaging/MessagingState.h"
+#include "messaging/inbox/SyncMessageList.h"
+#include "messaging/read/SyncMessageInfo.h"
+#include "messaging/time/DeviceCulture.h"
+#include "platform/net/BeastWebSocketFactory.h"
+#include "scenes/Scenes.h"
+#include "server_link/NetworkRequestEventHandler.h"
+#include "server_link/ServerCommunication.h"
+#include "server_link/SignedTransactions.h"
+
+namespace qv {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+struct Account {
+    std::string seed, pub, box, address;
+    static Account make() {
+        KeyPair kp = Libsodium::make_key_pair();
+        Account a;
+        a.seed = Libsodium::ByteToHex(kp.privateKey);
+        a.pub = Libsodium::ByteToHex(kp.publicKey);
+        a.box = Libsodium::MakePublicKeyBox(kp.privateKey);
+        a.address = Libsodium::make_address(a.pub);
+        return a;
+    }
+};
+
+void signIn(AppProcess& app, const Account& a) {
+    app.prefs().SetString(prefkeys::MyAddress, a.address);
+    app.prefs().SetString(prefkeys::MyPublicKey, a.pub);
+    app.prefs().SetString(prefkeys::MyBoxPublicKey, a.box);
+    UnlockedIdentity::of(app).MyPrivateKeyMemory = a.seed;
+    app.state<DeviceCulture>() = {"en_US_POSIX", "UTC"};
+}
+
+std::unique_ptr<AppProcess> mainScenePhone(const Account& me) {
+    auto app = AppProcess::inMemory();
+    signIn(*app, me);
+    app->network.reset();  // no reachability check: no connection is made without sockets
+    registerScenes(app->scenes());
+    app->scenes().loadSceneNow(kMainScene);
+    return app;
+}
+
+// 1,000 senders (half of them friends) in, 1,000 rows out.
+void BM_InboxRebuild1000Senders(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    json map = json::object();
+    for (int i = 0; i < 1000; ++i) {
+        std::string address =
+            "0x1k" + std::string(40 - std::to_string(i).size(), 'a') + std::to_string(i) + "beef";
+        map[address] = {{"last_timestamp", 1700000000000000 + i * 1000000LL}, {"count", 1 + i % 3}};
+        if (i % 2 == 0)
+            SaveFriendData::state(*app).FriendList[address] = {
+                std::string(64, 'b'), "friend" + std::to_string(i), "TagBtn1", address};
+    }
+    for (auto _ : state) {
+        onMessageCountList(*app, map);
+        benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
+    }
+    state.counters["rows"] = static_cast<double>(
+        app->scenes()
+            .root()
+            ->at("MainCanvas/Message/MessageMain/Message Scroll View/Viewport/Panel For Message")
+            .children()
+            .size());
+}
+BENCHMARK(BM_InboxRebuild1000Senders)->Unit(benchmark::kMillisecond);
+
+// Download answer of one note -> decrypted, decoded text on the paper.
+void BM_ReadingScreenDownloadToText(benchmark::State& state) {
+    Account me = Account::make(), friendAccount = Account::make();
+    auto app = mainScenePhone(me);
+    SaveFriendData::state(*app).FriendList[friendAccount.address] = {
+        friendAccount.box, "Alice", "TagBtn2", friendAccount.address};
+    SendMessageInput in;
+    in.text = std::string(60, 'x') +
+              " Gr\xC3\xBC\xC3\x9F"
+              "e + 100% 'ok' " +
+              std::string(60, 'y');
+    in.myAddress = friendAccount.address;
+    in.friendAddress = me.address;
+    in.friendBoxPublicKey = me.box;
+    in.myBoxPublicKey = friendAccount.box;
+    in.nowUnixMs = 1700000000000;
+    in.nonce = Libsodium::make_Nonce();
+    QuorvelTransaction env = buildSendMessage(in, {friendAccount.seed, friendAccount.pub});
+    auto chunk = json::parse(env.transaction).get<SendTransactionChunk>();
+    json answer = json::array({MessageData{chunk.nonce, chunk.box_public_key,
+                                           chunk.transactional_data, env.thash, chunk.timestamp}});
+    View& see = app->scenes().root()->at("MainCanvas/Message/SeeMsg");
+    app->prefs().SetString(prefkeys::OppAddress, friendAccount.address);
+    app->prefs().SetString(prefkeys::OppNickName, "Alice");
+    see.setActive(true);
+    View& text = see.at("Paper/MsgText");
+    for (auto _ : state) {
+        onMessageContentList(*app, answer);
+        benchmark::DoNotOptimize(text.text.data());
+    }
+    if (text.text != in.text) state.SkipWithError("the paper does not show the note");
+}
+BENCHMARK(BM_ReadingScreenDownloadToText)->Unit(benchmark::kMicrosecond);
+
+// A's send -> B's inbox total, through the reference server on loopback. Both
+// phones run their main loops on the real clock (fixed step 20 ms, frames of 1 ms).
+void BM_EndToEndSendToCount(benchmark::State& state) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("qv-bench-msg-" + std::to_string(::getpid()));
+    devserver::DevServerOptions options;
+    options.dataDir = (dir / "server").string();
+    options.serviceAccount = false;
+    devserver::DevServer server(options);
+    server.start();
+    auto sockets = std::make_shared<BeastWebSocketFactory>();
+    Account annKeys = Account::make(), benKeys = Account::make();
+    AppConfig config;
+    config.messageServerHost = server.host();
+    auto ann = AppProcess::onDisk(config, (dir / "ann").string(), false);
+    auto ben = AppProcess::onDisk(config, (dir / "ben").string(), false);
+    for (auto* p : {ann.get(), ben.get()}) {
+        p->webSockets = sockets;
+        registerScenes(p->scenes());
+    }
+    signIn(*ann, annKeys);
+    signIn(*ben, benKeys);
+    ann->prefs().SetString(prefkeys::FriendAddress, benKeys.address);
+    ann->prefs().SetString(prefkeys::FriendBoxPublicKey, benKeys.box);
+    ann->scenes().loadSceneNow(kMainScene);
+    ben->scenes().loadSceneNow(kMainScene);
+
+    auto last = std::chrono::steady_clock::now();
+    auto frame = [&] {
+        auto now = std::chrono::steady_clock::now();
+        double dt = std::chrono::duration<double, std::milli>(now - last).count();
+        last = now;
+        ann->loop().frame(dt);
+        ben->loop().frame(dt);
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    };
+    auto runUntil = [&](auto pred, int ms) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!pred() && std::chrono::steady_clock::now() < end) frame();
+        return pred();
+    };
+    auto opened = [](AppProcess& p) {
+        auto& c = ServerCommunication::shared(p).client;
+        return c && c->getState() == CustomState::OPENED;
+    };
+    if (!runUntil([&] { return opened(*ann) && opened(*ben); }, 5000)) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    runUntil([] { return false; }, 300);  // start-up answers
+
+    View& compose = ann->scenes().root()->at("MainCanvas/Contact/Write Message");
+    std::vector<double> latencies;
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i) {
+            int before = messagingState(*ben).ReceivedMessageCount;
+            compose.at("MsgInput").text = "note " + std::to_string(i);
+            NetworkRequestEventHandler h(*ann);
+            h.writeMessage = &compose;
+            auto t0 = std::chrono::steady_clock::now();
+            h.sendMessage();
+            if (!runUntil([&] { return messagingState(*ben).ReceivedMessageCount > before; },
+                          5000)) {
+                state.SkipWithError("a note did not arrive");
+                break;
+            }
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count());
+        }
+    }
+    std::sort(latencies.begin(), latencies.end());
+    if (!latencies.empty()) {
+        state.counters["p50_ms"] = latencies[latencies.size() / 2];
+        state.counters["p99_ms"] =
+            latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
+        state.counters["notes"] = static_cast<double>(latencies.size());
+    }
+    ann.reset();
+    ben.reset();
+    server.stop();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_EndToEndSendToCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qv
+
+BENCHMARK_MAIN();
