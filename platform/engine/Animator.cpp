@@ -16,6 +16,20 @@ bool Animator::playing() const {
     return false;
 }
 
+void Animator::remapOwners(const std::unordered_map<const Component*, Component*>& copied,
+                           const std::unordered_set<const Component*>& dropped) {
+    std::vector<Event> kept;
+    for (auto& e : events_) {
+        if (e.owner && dropped.count(e.owner)) continue;
+        if (e.owner) {
+            auto it = copied.find(e.owner);
+            if (it != copied.end()) e.owner = it->second;
+        }
+        kept.push_back(std::move(e));
+    }
+    events_ = std::move(kept);
+}
+
 void Animator::rewind() {
     time_ = 0;
 }
@@ -44,7 +58,10 @@ void Animator::advance(float dt) {
     for (auto& e : due) {
         if (held && e.at != heldAt) break;
         time_ = e.at;
-        e.fn();
+        if (e.owner)
+            e.ownerFn(*e.owner);
+        else
+            e.fn();
         if (!held && speed * getFloat("Animation Speed") != rate) {
             held = true;
             heldAt = e.at;

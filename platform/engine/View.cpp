@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_set>
 
 namespace qv {
 
@@ -188,16 +189,23 @@ View& View::instantiate(const View& templateView, View& parent) {
     copyInto(templateView, copy, map);
     // Components after the views exist, so that remap can see every copy.
     std::vector<std::pair<Component*, View*>> cloned;
+    std::unordered_map<const Component*, Component*> copiedComponents;
+    std::unordered_set<const Component*> leftOut;
     for (auto& [oldView, newView] : map.map) {
         for (auto& comp : oldView->components_) {
             if (auto c = comp->clone()) {
                 c->view_ = newView;
                 c->awoken_ = c->enabled_ = c->started_ = false;
                 cloned.emplace_back(c.get(), newView);
+                copiedComponents[comp.get()] = c.get();
                 newView->components_.push_back(std::move(c));
+            } else {
+                leftOut.insert(comp.get());
             }
         }
     }
+    for (auto& [oldView, newView] : map.map)
+        if (newView->animator_) newView->animator_->remapOwners(copiedComponents, leftOut);
     for (auto& [c, v] : cloned) c->remap(map);
     parent.children_.push_back(std::move(owned));
     if (parent.live_) {

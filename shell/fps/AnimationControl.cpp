@@ -62,9 +62,15 @@ void AnimationControl::SetPlayingAniBool() {
 void AnimationControl::bindClipEvents(bool qr) {
     Animator* a = anim();
     if (!a) a = &view().addAnimator(0.3f);
-    a->addEvent(0.f, [this, qr] { qr ? StopBackwardAnimationQR() : StopBackwardAnimation(); });
-    a->addEvent(a->length(),
-                [this, qr] { qr ? StopForwardAnimationQR() : StopForwardAnimation(); });
+    // Bound to this component, so that a copy of the view stops its own copy.
+    a->addEvent(0.f, *this, [qr](Component& c) {
+        auto& self = static_cast<AnimationControl&>(c);
+        qr ? self.StopBackwardAnimationQR() : self.StopBackwardAnimation();
+    });
+    a->addEvent(a->length(), *this, [qr](Component& c) {
+        auto& self = static_cast<AnimationControl&>(c);
+        qr ? self.StopForwardAnimationQR() : self.StopForwardAnimation();
+    });
 }
 
 AnimationControl& addScreenAnimation(View& view, AppProcess& app, float clipSeconds, bool qr) {
@@ -73,6 +79,11 @@ AnimationControl& addScreenAnimation(View& view, AppProcess& app, float clipSeco
     control.CurrentPanel = &view;
     control.bindClipEvents(qr);
     return control;
+}
+
+void AnimationControl::remap(const ViewMap& map) {
+    BackgroundPanel = map(BackgroundPanel);
+    CurrentPanel = map(CurrentPanel);
 }
 
 }  // namespace qv

@@ -13,9 +13,10 @@
 
 namespace qv {
 
-class AnimationControl : public Component {
+class AnimationControl : public Cloneable<AnimationControl> {
   public:
     explicit AnimationControl(AppProcess& app) : app_(app) {}
+    void remap(const ViewMap& map) override;
 
     View* BackgroundPanel = nullptr;
     View* CurrentPanel = nullptr;

@@ -24,4 +24,8 @@ void AnimationOnDisable::ButtonClickFpsControl() {
     app_.fps.IsScroll = false;
 }
 
+void AnimationOnDisable::remap(const ViewMap& map) {
+    SetActiveObj = map(SetActiveObj);
+}
+
 }  // namespace qv

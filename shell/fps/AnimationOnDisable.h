@@ -7,9 +7,10 @@
 
 namespace qv {
 
-class AnimationOnDisable : public Component {
+class AnimationOnDisable : public Cloneable<AnimationOnDisable> {
   public:
     explicit AnimationOnDisable(AppProcess& app) : app_(app) {}
+    void remap(const ViewMap& map) override;
 
     bool isQR = false;
     bool isConnecting = false;

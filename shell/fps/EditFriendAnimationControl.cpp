@@ -73,9 +73,22 @@ void EditFriendAnimationControl::onDisable() {
 void EditFriendAnimationControl::bindClipEvents() {
     Animator* a = view().animator();
     if (!a) a = &view().addAnimator(0.6f);
-    a->addEvent(0.f, [this] { StopAnimationStartPoint(); });
-    a->addEvent(a->length() / 2, [this] { StopAnimationMidpoint(); });
-    a->addEvent(a->length(), [this] { StopAnimationEndpoint(); });
+    auto self = [](Component& c) -> EditFriendAnimationControl& {
+        return static_cast<EditFriendAnimationControl&>(c);
+    };
+    a->addEvent(0.f, *this, [self](Component& c) { self(c).StopAnimationStartPoint(); });
+    a->addEvent(a->length() / 2, *this, [self](Component& c) { self(c).StopAnimationMidpoint(); });
+    a->addEvent(a->length(), *this, [self](Component& c) { self(c).StopAnimationEndpoint(); });
+}
+
+void EditFriendAnimationControl::remap(const ViewMap& map) {
+    FriendNameEdit = map(FriendNameEdit);
+    QuitBtn = map(QuitBtn);
+    EditBtn = map(EditBtn);
+    DeleteBtn = map(DeleteBtn);
+    SaveBtn = map(SaveBtn);
+    CurrentPanel = map(CurrentPanel);
+    Backgroundgrey = map(Backgroundgrey);
 }
 
 }  // namespace qv

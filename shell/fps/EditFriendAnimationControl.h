@@ -7,9 +7,10 @@
 
 namespace qv {
 
-class EditFriendAnimationControl : public Component {
+class EditFriendAnimationControl : public Cloneable<EditFriendAnimationControl> {
   public:
     explicit EditFriendAnimationControl(AppProcess& app) : app_(app) {}
+    void remap(const ViewMap& map) override;
 
     bool FriendEditEnabled = false;
     bool IsAnimationDone = false;

@@ -40,8 +40,20 @@ void GroupAniBehaviour::OnAnimationEnd() {
 void GroupAniBehaviour::bindClipEvents() {
     Animator* a = view().animator();
     if (!a) a = &view().addAnimator(0.3f);
-    a->addEvent(0.f, [this] { OnAnimationStart(); });
-    a->addEvent(a->length(), [this] { OnAnimationEnd(); });
+    a->addEvent(0.f, *this,
+                [](Component& c) { static_cast<GroupAniBehaviour&>(c).OnAnimationStart(); });
+    a->addEvent(a->length(), *this,
+                [](Component& c) { static_cast<GroupAniBehaviour&>(c).OnAnimationEnd(); });
+}
+
+void GroupAniBehaviour::remap(const ViewMap& map) {
+    Group = map(Group);
+    GroupBtn = map(GroupBtn);
+    button1 = map(button1);
+    button2 = map(button2);
+    button3 = map(button3);
+    button4 = map(button4);
+    buttonNone = map(buttonNone);
 }
 
 }  // namespace qv

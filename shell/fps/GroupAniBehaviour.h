@@ -7,9 +7,10 @@
 
 namespace qv {
 
-class GroupAniBehaviour : public Component {
+class GroupAniBehaviour : public Cloneable<GroupAniBehaviour> {
   public:
     explicit GroupAniBehaviour(AppProcess& app) : app_(app) {}
+    void remap(const ViewMap& map) override;
 
     View* Group = nullptr;
     View* GroupBtn = nullptr;

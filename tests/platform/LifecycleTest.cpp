@@ -179,6 +179,34 @@ TEST_F(LifecycleTest, InstantiateDeepCopiesATemplateWithItsComponents) {
     EXPECT_EQ(clicks, 1);
 }
 
+struct Counter : Cloneable<Counter> {
+    int hits = 0;
+};
+
+TEST_F(LifecycleTest, ClipEventsBoundToComponentsCallTheCopiesAfterInstantiate) {
+    View& outside = root.addChild("Outside");
+    auto& watcher = outside.add<Counter>();
+    View& tmpl = root.addChild("Row");
+    auto& own = tmpl.add<Counter>();
+    auto& lost = tmpl.add<NotCopied>();
+    Animator& a = tmpl.addAnimator(1.f);
+    a.addEvent(1.f, own, [](Component& c) { ++static_cast<Counter&>(c).hits; });
+    a.addEvent(1.f, watcher, [](Component& c) { ++static_cast<Counter&>(c).hits; });
+    int lostCalls = 0;
+    a.addEvent(1.f, lost, [&](Component&) { ++lostCalls; });
+    root.makeLive();
+
+    View& copy = View::instantiate(tmpl, root);
+    copy.animator()->advance(2.f);
+    EXPECT_EQ(copy.get<Counter>()->hits, 1);
+    EXPECT_EQ(own.hits, 0) << "the template's component is not called by the copy";
+    EXPECT_EQ(watcher.hits, 1) << "a component outside the template stays the target";
+    EXPECT_EQ(lostCalls, 0) << "the event of a component left out of the copy is dropped";
+    tmpl.animator()->advance(2.f);
+    EXPECT_EQ(own.hits, 1);
+    EXPECT_EQ(lostCalls, 1);
+}
+
 TEST_F(LifecycleTest, InstantiatingAShownTemplateIntoALiveTreeEnablesTheCopy) {
     View tmpl("Row");
     add(tmpl, "Cell");

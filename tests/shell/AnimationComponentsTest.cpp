@@ -79,6 +79,24 @@ TEST_F(AnimSceneTest, BackBeforeTheForwardPlayArrivedStillHidesThePanelAtTheStar
     EXPECT_FALSE(fps.IsPlayingAnimation);
 }
 
+TEST_F(AnimSceneTest, ACopiedScreenAnimatesItselfNotItsTemplate) {
+    build = [](View& canvas, AppProcess& app) {
+        View& tmpl = ui::page(canvas, "Template");
+        tmpl.setActive(false);
+        addScreenAnimation(tmpl, app, 0.3f);
+    };
+    load();
+    View& copy = View::instantiate(phone.view("Canvas/Template"), phone.view("Canvas"));
+    copy.setActive(true);
+    phone.run(400);
+    EXPECT_EQ(copy.get<AnimationControl>()->CurrentPanel, &copy);
+    EXPECT_EQ(copy.animator()->speed, 0) << "the copy rests at its end point";
+    copy.get<AnimationControl>()->StartBackAnimation();
+    phone.run(400);
+    EXPECT_FALSE(copy.activeSelf()) << "the copy hid itself, not the template";
+    EXPECT_EQ(phone.view("Canvas/Template").animator()->time(), 0.f);
+}
+
 TEST_F(AnimSceneTest, TheQrStopsLeaveIsBurningAndTheBackgroundAtTheEndPoint) {
     build = [](View& canvas, AppProcess& app) {
         View& grey = ui::panel(canvas, "Background", ui::kBlack, {}, {390, 844});
