@@ -28,7 +28,7 @@ if [ "$INSTALL" = 1 ]; then
     "$ROOT/scripts/install-deps.sh"   # uses sudo itself when not run as root
 fi
 
-JOBS="$(nproc 2>/dev/null || echo 2)"
+JOBS="${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}"  # QV_JOBS: parallel jobs
 
 configure() {  # configure DIR [cmake options...]
     local dir="$1"

@@ -99,6 +99,10 @@ TEST_F(UserActionsTest, TypingReplacesTheTextWithinItsLimitAndSubmitEndsTheEdit)
     EXPECT_EQ(phone.text("Canvas/Name"), "Bob t");
     phone.submit("Canvas/Name");
     EXPECT_FALSE(phone.app().input.keyboardVisible);
+    phone.tap("Canvas/Name");
+    EXPECT_TRUE(phone.app().input.keyboardVisible) << "tapping a field brings the keyboard up";
+    phone.tap("Canvas/Ok Btn");
+    EXPECT_FALSE(phone.app().input.keyboardVisible) << "a tap elsewhere puts it away";
     EXPECT_EQ(edits, (std::vector<std::string>{"Alice", "Bob t"}));
     EXPECT_EQ(submits, (std::vector<std::string>{"Bob t"}));
     EXPECT_THROW(phone.type("Canvas/Title", "x"), HarnessError);
