@@ -129,6 +129,8 @@ std::string tap(AppProcess& app, std::string_view path) {
             app.input.keyboardVisible = true;
             break;
         default:
+            // A tap elsewhere puts the on-screen keyboard away.
+            app.input.keyboardVisible = false;
             target.click();
             break;
     }
