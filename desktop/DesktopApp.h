@@ -20,7 +20,7 @@ namespace qv::desktop {
 
 struct WindowOptions {
     std::string title = "Quorvel";
-    int phone = 1;  // which phone this window is (placement and title of a second window)
+    int phone = 1;  // which phone this window is: a second one opens beside the first
 };
 
 }  // namespace qv::desktop

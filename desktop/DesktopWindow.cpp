@@ -107,9 +107,7 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
     const int x = usable.x + std::max(0, (usable.w - w) / 2 + (options.phone - 1) * (w + 24) -
                                              (options.phone > 1 ? (w + 24) / 2 : 0));
     const int y = usable.y + std::max(0, (usable.h - h) / 2);
-    std::string title = options.title;
-    if (options.phone > 1) title += " — phone " + std::to_string(options.phone);
-    win.window = SDL_CreateWindow(title.c_str(), x, y, w, h,
+    win.window = SDL_CreateWindow(options.title.c_str(), x, y, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!win.window) {
         std::fprintf(stderr, "quorvel: cannot open a window (%s).\n", SDL_GetError());

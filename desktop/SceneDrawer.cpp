@@ -49,7 +49,8 @@ class Drawer {
 
     void draw(const SceneLayout& layout) {
         for (const LaidOutView& item : layout.items) {
-            if (item.alpha <= 0.001f) continue;
+            // Faded out, or collapsed to nothing (a dropdown at scale 0).
+            if (item.alpha <= 0.001f || item.rect.w < 0.01f || item.rect.h < 0.01f) continue;
             const bool clipped = item.clip.w < kScreenWidth || item.clip.h < kScreenHeight ||
                                  item.clip.x > 0 || item.clip.y > 0;
             if (clipped) {

@@ -83,6 +83,18 @@ TEST(SoftwareSurface, DisabledButtonLooksDifferentFromAnEnabledOne) {
               disabled.r * 65536 + disabled.g * 256 + disabled.b);
 }
 
+TEST(SoftwareSurface, ViewCollapsedToScaleZeroDrawsNothing) {
+    View* menu = nullptr;
+    auto app = appWithScene([&](View& root) {
+        menu = &ui::panel(root, "DropdownContainer", ui::kWhite, {0, 0}, {200, 108}, 16);
+        ui::text(*menu, "Entry", "Add a friend", {0, 0}, {184, 44}, 20, kRed);
+    });
+    SoftwareSurface surface(*app);
+    EXPECT_GT(countPixels(surface.capture(), Rect{0, 0, 390, 844}, reddish), 50);
+    menu->scale.y = 0;
+    EXPECT_EQ(countPixels(surface.capture(), Rect{0, 0, 390, 844}, reddish), 0);
+}
+
 TEST(SoftwareSurface, PictureIsDrawnIntoItsRect) {
     auto img = std::make_shared<Image>();
     img->width = img->height = 2;
