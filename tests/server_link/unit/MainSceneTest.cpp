@@ -56,6 +56,17 @@ TEST_F(MainScene, TabsSwitchPages) {
     }
 }
 
+TEST_F(MainScene, SettingsEntriesOpenTheirPanels) {
+    phone.tap("MainCanvas/BottomBar/SettingsTab");
+    for (const char* entry : {"Security", "Friends"}) {
+        const std::string panel = std::string("MainCanvas/Settings/") + entry;
+        EXPECT_FALSE(phone.shown(panel)) << entry;
+        phone.tap("MainCanvas/Settings/SettingsMain/SettingsList/" + std::string(entry) + "Entry");
+        EXPECT_TRUE(phone.shown(panel)) << entry;
+        phone.view(panel).setActive(false);
+    }
+}
+
 TEST_F(MainScene, ConnectingPillAndNetworkPopup) {
     phone.run(40);
     EXPECT_TRUE(phone.shown("MainCanvas/SocketConnectionFailPopup"));
