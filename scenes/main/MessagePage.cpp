@@ -169,17 +169,19 @@ void buildMessagePage(View& message, AppProcess& app) {
         ui::button(see, "ReportBtn", "Report", {150, 360}, {80, 36}, kRed, ui::kWhite, 10);
     View& time = ui::text(see, "Time", "", {0, 300}, {300, 24}, 14, ui::kWhite);
 
-    View& paper = ui::panel(see, "Paper", kPaper, {0, 40}, {330, 460}, 14);
+    View& paper = ui::panel(see, "Paper", kPaper, {0, 60}, {330, 440}, 14);
     View& msgText =
-        ui::text(paper, "MsgText", "", {0, 20}, {290, 380}, 18, ui::kWhite, TextAlign::Left);
-    View& burnAfter = ui::text(paper, "BurnAfterText", "Burnt after reading", {0, -205}, {290, 24},
+        ui::text(paper, "MsgText", "", {0, 20}, {290, 360}, 18, ui::kWhite, TextAlign::Left);
+    msgText.multiline = true;
+    View& burnAfter = ui::text(paper, "BurnAfterText", "Burnt after reading", {0, -195}, {290, 24},
                                12, Color::rgb255(190, 200, 210));
     views.Paper = &paper;
     views.MsgText = &msgText;
 
     View& burning = ui::node(see, "BurningAnimation");
     burning.add<ViewMotion>(ViewMotion::None);  // the fire moves, not the view
-    View& fire = ui::image(burning, "FireBurn", {0, 60}, {330, 440});
+    // The burning picture lies exactly where the paper was.
+    View& fire = ui::image(burning, "FireBurn", paper.position, paper.size);
     fire.add<BurnEffect>();
     fire.setActive(false);
     burning.setActive(false);
