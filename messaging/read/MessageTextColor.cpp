@@ -88,12 +88,17 @@ void MessageTextColor::CaptureAfterAnimation() {
     if (!hidden(Background) || !hidden(LoadingAnimation) || state.ScreenCaptureControl) return;
     if (!MsgText || MsgText->text.empty() || hidden(Paper)) return;
     state.ScreenCaptureControl = true;
-    // A wait of 0 runs in the next frame, after this one has been drawn.
-    app_.scheduler().after(0, [this] { capturePaper(); });
+    // The capture service draws the scene as it is now: at the end of this
+    // frame the paper shows exactly what the user sees.
+    app_.scheduler().atEndOfFrame([this] { capturePaper(); });
 }
 
 void MessageTextColor::capturePaper() {
     if (!app_.screenCapture || !Paper) return;
+    if (hidden(Paper) || !hidden(LoadingAnimation)) {
+        messagingState(app_).ScreenCaptureControl = false;  // covered: try again
+        return;
+    }
     RgbPicture screen = app_.screenCapture->capture();
     auto picture = std::make_shared<Image>(cropToImage(screen, screenRectOf(*Paper)));
     std::fill(screen.rgb.begin(), screen.rgb.end(), 0);  // it showed the note's text

@@ -130,6 +130,8 @@ wait-until "$SEE/Exit" shown 5000
 text $SEE/Paper/MsgText
 tap $SEE/Exit
 wait-until "$SEE/BurningAnimation" shown 5000
+${BURN_SHOT:+wait 700}
+${BURN_SHOT:+screenshot $BURN_SHOT}
 wait-until "$SEE" hidden 5000
 wait-until "$INBOX/InboxRow" hidden 5000
 text MainCanvas/Message/MessageMain/QuorvelCount
