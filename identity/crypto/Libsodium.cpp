@@ -161,8 +161,9 @@ bool Libsodium::tryDecryptPin(std::string_view encryptedPin, std::string_view ty
     if (encryptedPin.empty()) return false;
     try {
         std::string pin = DecryptString(encryptedPin, typedPin);
-        bool same = sodium_memcmp(pin.data(), typedPin.data(), typedPin.size()) == 0 &&
-                    pin.size() == typedPin.size();
+        // Lengths first: the comparison must never read past the shorter text.
+        bool same = pin.size() == typedPin.size() &&
+                    sodium_memcmp(pin.data(), typedPin.data(), typedPin.size()) == 0;
         sodium_memzero(pin.data(), pin.size());
         return same;
     } catch (const CryptoError&) {

@@ -224,6 +224,8 @@ TEST(LibsodiumPassword, CheckedHelpersSeeThroughLuckyPadding) {
     EXPECT_FALSE(Libsodium::tryDecryptPin("", "1234"));
     // Decrypts fine under "1234" but holds another PIN.
     EXPECT_FALSE(Libsodium::tryDecryptPin(Libsodium::EncryptString("9999", "1234"), "1234"));
+    // A shorter decrypted text is refused without reading past its end (ASan build).
+    EXPECT_FALSE(Libsodium::tryDecryptPin(Libsodium::EncryptString("12", "1234"), "1234"));
 
     std::string seed = Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey);
     EXPECT_EQ(Libsodium::DecryptSeed(Libsodium::EncryptString(seed, "0000"), "0000"), seed);
