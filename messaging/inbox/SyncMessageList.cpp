@@ -75,6 +75,10 @@ void clearInbox(AppProcess& app) {
     MessagingState& state = messagingState(app);
     state.ReceivedMessageCount = 0;
     if (state.inbox) state.inbox->ClearMsgList();
+    // A confirmation whose answer went with the link: the note stays, and can
+    // be confirmed again once the link is back.
+    if (state.confirmPending && state.reader)
+        state.reader->confirmFailed(SyncMessageInfo::kNotConnected);
 }
 
 void onMessageCountList(AppProcess& app, const FrameValue& data) {

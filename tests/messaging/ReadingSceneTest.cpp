@@ -149,12 +149,20 @@ TEST_F(ReadingTest, ConfirmWaitsForItsAnswerAndNeedsALink) {
     phone.run(2500);
     EXPECT_EQ(seeText("Paper/MsgText"), "two");
 
-    // The link goes: the confirmation cannot leave, and the user is told.
-    ServerCommunication::CloseSocket(phone.app());
-    state().confirmPending = false;
+    // The link goes while a confirmation waits: the buttons come back.
+    phone.tap(std::string(kSee) + "/Exit");
+    EXPECT_FALSE(phone.canTap(std::string(kSee) + "/Exit"));
+    phone.network().up = false;
+    phone.run(60);
+    EXPECT_TRUE(phone.view(std::string(kSee) + "/Exit").interactable);
+    EXPECT_EQ(notice(), SyncMessageInfo::kNotConnected);
+    EXPECT_EQ(seeText("Paper/MsgText"), "two");
+    phone.tap("MainCanvas/MessagingNotice/Card/OkBtn");
+
+    // With no link the confirmation cannot leave, and the user is told.
     View& exit = phone.view(std::string(kSee) + "/Exit");
     exit.click();
-    EXPECT_EQ(sentOf("confirmMessage").size(), 1u);
+    EXPECT_EQ(sentOf("confirmMessage").size(), 2u);
     EXPECT_EQ(notice(), SyncMessageInfo::kNotConnected);
     EXPECT_TRUE(exit.interactable);
 }
