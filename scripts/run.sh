@@ -73,6 +73,7 @@ fi
 find_binary() {
     find "$BUILD_DIR" -type f -name "$1" -perm -u+x 2>/dev/null | head -n 1
 }
+BUILD_DIR="$(cd "$BUILD_DIR" 2>/dev/null && pwd)" || die "no build directory $BUILD_DIR (run without --no-build)"
 APP="$(find_binary quorvel)"
 SERVER="$(find_binary quorvel-devserver)"
 [ -n "$APP" ] || die "no quorvel binary under $BUILD_DIR (run without --no-build)"
