@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "desktop/DesktopWindow.h"
+#include "desktop/Layout.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
+#include "scenes/Scenes.h"
 
 namespace qv::desktop {
 namespace {
@@ -88,6 +90,79 @@ TEST(DesktopWindow, ClickPushedAtTheButtonsCoordinatesReachesIt) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(clicks, 1);
     EXPECT_GT(driver->redPixels, 1000) << "the window shows the button turned red";
+}
+
+// Clicks its way through the real start scene, as a person would with a mouse:
+// sign-up, a new PIN twice, then on to the main scene.
+TEST(DesktopWindow, SignUpByMouseReachesTheMainScene) {
+    auto app = AppProcess::inMemory();
+    registerScenes(app->scenes());
+    app->scenes().loadSceneNow(kStartScene);
+    const std::string pad = "StartCanvas/Pin/PinPad/";
+    std::vector<std::string> steps = {"StartCanvas/Welcome/SignUpBtn"};
+    for (int round = 0; round < 2; ++round)
+        for (const char* k : {"1", "2", "3", "4"}) steps.push_back(pad + k);
+    steps.push_back("StartCanvas/Pin/SignUpPanel/NextSceneBtn");
+    size_t next = 0;
+    bool reachedMain = false;
+    SDL_Window* window = nullptr;
+    AppProcess* a = app.get();
+    std::function<void()> step = [&] {
+        View* root = a->scenes().root();
+        if (root && a->scenes().activeScene() == kMainScene) {
+            View* message = root->find("MainCanvas/Message");
+            if (message && message->activeInHierarchy()) {
+                reachedMain = true;
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                SDL_PushEvent(&quit);
+                return;
+            }
+        }
+        if (root && next < steps.size()) {
+            View* target = root->find(steps[next]);
+            const SceneLayout layout = layoutScene(*root);
+            const LaidOutView* item = target ? layout.find(target) : nullptr;
+            // Click only what rests on screen and would take the click.
+            const Vec2 centre =
+                item ? Vec2{item->rect.x + item->rect.w / 2, item->rect.y + item->rect.h / 2}
+                     : Vec2{};
+            if (item && hitTest(layout, centre).target == target &&
+                (!target->parent() || !target->parent()->animator() ||
+                 !target->parent()->animator()->playing())) {
+                int w = 0, h = 0;
+                SDL_GetWindowSize(window, &w, &h);
+                const Vec2 p = windowPointOf(w, h, centre);
+                for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+                    SDL_Event e{};
+                    e.type = type;
+                    e.button.windowID = SDL_GetWindowID(window);
+                    e.button.button = SDL_BUTTON_LEFT;
+                    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+                    e.button.clicks = 1;
+                    e.button.x = static_cast<int>(p.x);
+                    e.button.y = static_cast<int>(p.y);
+                    SDL_PushEvent(&e);
+                }
+                ++next;
+            }
+        }
+        a->scheduler().afterPersistent(250, step);
+    };
+    WindowHooks hooks;
+    hooks.onOpen = [&](SDL_Window* w) {
+        window = w;
+        a->scheduler().afterPersistent(500, step);
+        a->scheduler().afterPersistent(30000, [] {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        });
+    };
+    const int rc = runWindow(*app, {}, hooks);
+    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    EXPECT_EQ(next, steps.size()) << "stopped before " << (next < steps.size() ? steps[next] : "");
+    EXPECT_TRUE(reachedMain);
 }
 
 }  // namespace
