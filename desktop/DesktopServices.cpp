@@ -108,8 +108,9 @@ void WindowShakeVibrator::vibrate() {
     for (int dx : offsets) {
         at += 30;
         SDL_Window* w = window_;
-        app_.scheduler().afterPersistent(at,
-                                         [w, x, y, dx] { SDL_SetWindowPosition(w, x + dx, y); });
+        app_.scheduler().afterPersistent(at, [w, x, y, dx, alive = alive_] {
+            if (*alive) SDL_SetWindowPosition(w, x + dx, y);
+        });
     }
 }
 

@@ -4,6 +4,7 @@
 // opened with xdg-open, a window shake for vibration, and the screen capture
 // read back from the renderer.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,15 @@ bool spawnDetached(const std::vector<std::string>& argv);
 // A short shake of the window.
 class WindowShakeVibrator final : public Vibrator {
   public:
-    WindowShakeVibrator(AppProcess& app, SDL_Window* window) : app_(app), window_(window) {}
+    WindowShakeVibrator(AppProcess& app, SDL_Window* window)
+        : app_(app), window_(window), alive_(std::make_shared<bool>(true)) {}
+    ~WindowShakeVibrator() override { *alive_ = false; }  // a shake still queued stops
     void vibrate() override;
 
   private:
     AppProcess& app_;
     SDL_Window* window_;
+    std::shared_ptr<bool> alive_;
 };
 
 // Reads the screen through a function of the front end (window or surface).
