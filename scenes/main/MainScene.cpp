@@ -93,8 +93,9 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     link.unavailablePopup = &unavailable;
 
     // Shown with every new connection: a small notice card, dismissed with OK.
+    // It sits just above the tab bar, below the reading screen's buttons.
     View& push =
-        ui::panel(canvas, "AndroidPushAlert", kCard, {0, kContentBottom + 70}, {350, 76}, 16);
+        ui::panel(canvas, "AndroidPushAlert", kCard, {0, kContentBottom + 42}, {350, 72}, 16);
     ui::panel(push, "Accent", kAccent, {-167, 0}, {6, 52}, 3);
     ui::text(push, "Text",
              "Notifications tell you when a new note is waiting. "

@@ -16,8 +16,8 @@ const Color kInk = Color::rgb255(33, 37, 41);
 void buildWriteMessage(View& contact, AppProcess& app) {
     View& write = ui::page(contact, "Write Message", Color::rgb255(240, 243, 247));
     write.setActive(false);
-    ui::text(write, "Title", "To", {-150, 360}, {40, 30}, 16, Color::rgb255(120, 130, 140));
-    ui::text(write, "Write Message To", "", {10, 360}, {260, 40}, 22, kInk, TextAlign::Left);
+    ui::text(write, "Title", "To", {-112, 360}, {32, 30}, 16, Color::rgb255(120, 130, 140));
+    ui::text(write, "Write Message To", "", {36, 360}, {260, 40}, 22, kInk, TextAlign::Left);
     View& back = ui::button(write, "BackBtn", "<", {-165, 360}, {40, 40}, kButton);
     ui::onClick(back, [&write] { write.setActive(false); });
 
