@@ -2,7 +2,7 @@
 
 #include "desktop/DesktopApp.h"
 #include "desktop/DesktopServices.h"
-#include "desktop/Png.h"
+#include "platform/image/Png.h"
 #include "desktop/SoftwareSurface.h"
 #include "platform/AppProcess.h"
 
@@ -24,7 +24,7 @@ desktop::SoftwareSurface& surfaceOf(AppProcess& app) {
 
 bool renderToPng(AppProcess& app, const std::string& file) {
     try {
-        desktop::writePng(file, surfaceOf(app).capture());
+        writePng(file, surfaceOf(app).capture());
         return true;
     } catch (const std::exception& e) {
         app.log().write(std::string("screenshot failed: ") + e.what());

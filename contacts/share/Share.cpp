@@ -1,6 +1,6 @@
 #include "contacts/share/Share.h"
 
-#include "contacts/share/Png.h"
+#include "platform/image/Png.h"
 #include "contacts/store/SaveFriendData.h"
 #include "server_link/ServerCommunication.h"
 

@@ -5,7 +5,7 @@
 #include "TestScene.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/Fonts.h"
-#include "desktop/Png.h"
+#include "platform/image/Png.h"
 #include "desktop/SoftwareSurface.h"
 #include "platform/engine/Effects.h"
 #include "platform/storage/Files.h"

@@ -4,7 +4,7 @@
 
 #include "TestScene.h"
 #include "desktop/DesktopServices.h"
-#include "desktop/Png.h"
+#include "platform/image/Png.h"
 #include "platform/storage/Files.h"
 
 namespace qv::desktop {

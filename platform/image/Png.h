@@ -1,5 +1,5 @@
 #pragma once
-// PNG encoding of screen pictures (libpng).
+// PNG encoding and decoding of pictures (libpng): the one place the app handles PNG.
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -7,7 +7,7 @@
 
 #include "platform/services/Services.h"
 
-namespace qv::desktop {
+namespace qv {
 
 struct PngError : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -19,4 +19,4 @@ std::vector<uint8_t> encodePng(const Image& rgba);          // throws PngError
 void writePng(const std::string& path, const RgbPicture& picture);
 RgbPicture decodePngRgb(const std::vector<uint8_t>& png);  // throws PngError
 
-}  // namespace qv::desktop
+}  // namespace qv

@@ -1,4 +1,4 @@
-#include "desktop/Png.h"
+#include "platform/image/Png.h"
 
 #include <png.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/storage/Files.h"
 
-namespace qv::desktop {
+namespace qv {
 namespace {
 
 std::vector<uint8_t> encode(int width, int height, int colorType, int channels,
@@ -63,4 +63,4 @@ RgbPicture decodePngRgb(const std::vector<uint8_t>& png) {
     return p;
 }
 
-}  // namespace qv::desktop
+}  // namespace qv
