@@ -1,5 +1,6 @@
 #include "app/driver/AppStart.h"
 
+#include "contacts/qr/ClipboardQrScanner.h"
 #include "platform/AppProcess.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "platform/net/CurlHttpClient.h"
@@ -15,6 +16,9 @@ void installNetwork(AppProcess& app) {
 }
 
 void startApp(AppProcess& app) {
+    // No camera here: friend codes are scanned from a picture on the clipboard
+    // or a picture file the user copied.
+    app.qrScanner = std::make_unique<ClipboardQrScanner>(app);
     registerScenes(app.scenes());
     app.scenes().loadSceneNow(kStartScene);
 }

@@ -1,11 +1,16 @@
 #include "contacts/qr/ClipboardQrScanner.h"
 
 #include "contacts/qr/QrCode.h"
+#include "platform/image/ImageFile.h"
 
 namespace qv {
 
 void ClipboardQrScanner::scan(std::function<void(std::optional<std::string>)> done) {
-    std::optional<Image> picture = clipboard_.getImage();
+    if (!app_.clipboard) return done(std::nullopt);
+    std::optional<Image> picture = app_.clipboard->getImage();
+    if (!picture) {
+        if (auto path = localPathFromText(app_.clipboard->getText())) picture = readImageFile(*path);
+    }
     done(picture ? decodeQrFromImage(*picture) : std::nullopt);
 }
 

@@ -7,7 +7,9 @@
 #include "contacts/qr/QrCode.h"
 #include "contacts/share/Share.h"
 #include "contacts/store/SaveFriendData.h"
+#include "platform/image/Png.h"
 #include "platform/storage/Files.h"
+#include "platform/testing/RecordingServices.h"
 #include "server_link/ServerCommunication.h"
 #include "tests/contacts/ContactsFixture.h"
 
@@ -33,16 +35,37 @@ TEST(QrCode, FriendCodeReadsBackExactly) {
     EXPECT_EQ(decodeQrFromImage(Image{}), std::nullopt);
 }
 
-TEST(QrCode, ClipboardScannerReadsTheCodeInAPicture) {
-    RecordingClipboard clip;
-    ClipboardQrScanner scanner(clip);
+TEST(QrCode, ClipboardScannerReadsAPictureOrAPictureFileNamedOnTheClipboard) {
+    auto app = AppProcess::inMemory();
+    auto& clip = static_cast<RecordingClipboard&>(*app->clipboard);
+    ClipboardQrScanner scanner(*app);
     std::optional<std::string> got = "untouched";
-    scanner.scan([&](std::optional<std::string> t) { got = t; });
-    EXPECT_EQ(got, std::nullopt);  // no picture
+    auto scan = [&] {
+        got = "untouched";
+        scanner.scan([&](std::optional<std::string> t) { got = t; });
+        return got;
+    };
+    EXPECT_EQ(scan(), std::nullopt);  // nothing on the clipboard
     std::string code = makeIdentity().code();
     clip.image = encodeQr(code, 5);
-    scanner.scan([&](std::optional<std::string> t) { got = t; });
-    EXPECT_EQ(got, code);
+    EXPECT_EQ(scan(), code);
+
+    // A picture file the user copied, as a path or as a file:// URI.
+    clip.image.reset();
+    Image qr = encodeQr(code, 5);
+    std::string path = app->dirs.temporaryCachePath + "/friend code.png";
+    files::writeBytes(path, encodePng(qr));
+    clip.text = path;
+    EXPECT_EQ(scan(), code);
+    clip.text = "file://" + app->dirs.temporaryCachePath + "/friend%20code.png\n";
+    EXPECT_EQ(scan(), code);
+    clip.text = "not a path";
+    EXPECT_EQ(scan(), std::nullopt);
+    clip.text = app->dirs.temporaryCachePath + "/missing.png";
+    EXPECT_EQ(scan(), std::nullopt);
+    files::writeText(path, "not a picture");
+    clip.text = path;
+    EXPECT_EQ(scan(), std::nullopt);
 }
 
 TEST(QrEncoder, PictureIs300WideAndKeepsItsAspectRatio) {
