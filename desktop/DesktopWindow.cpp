@@ -243,6 +243,7 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
             if (forceFrames > 0) --forceFrames;
         }
         app.loop().frame(dtMs);
+        if (app.exitRequested) break;  // the app asked to end (its Quit control)
 
         nextFrame += std::chrono::microseconds(static_cast<int64_t>(kFrameMs * 1000));
         const auto after = std::chrono::steady_clock::now();
