@@ -70,7 +70,9 @@ TEST_F(ServerFixture, EveryRefusedEnvelopeChangesNothing) {
         {"tampered transaction",
          [&] {
              auto t = a.sign(good());
-             t.transaction.replace(t.transaction.find("\"to\":\"") + 10, 1, "f");
+             // Change one hex digit of the recipient, whatever it was.
+             char& digit = t.transaction[t.transaction.find("\"to\":\"") + 10];
+             digit = digit == 'f' ? 'e' : 'f';
              return json(t);
          },
          code::SEND_MESSAGE_FAIL},
