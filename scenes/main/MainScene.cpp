@@ -5,6 +5,8 @@
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
 #include "server_link/ServerCommunication.h"
+#include "shell/fps/FpsController.h"
+#include "shell/fps/ScrollViewController.h"
 #include "shell/navigation/TabBarBehaviour.h"
 
 namespace qv {
@@ -111,8 +113,10 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
 }  // namespace
 
 void buildMainScene(View& sceneRoot, AppProcess& app) {
-    // The connection first: page builders reach it through ServerCommunication::current.
+    // The frame-rate policy first, so its start precedes every flag; then the
+    // connection: page builders reach it through ServerCommunication::current.
     View& camera = ui::node(sceneRoot, "Main Camera");
+    camera.add<FpsController>(app);
     auto& link = camera.add<ServerCommunication>(app);
 
     View& canvas = ui::node(sceneRoot, "MainCanvas", {}, {kScreenW, kScreenH});
@@ -133,6 +137,12 @@ void buildMainScene(View& sceneRoot, AppProcess& app) {
     buildContactPage(contact, app);
     buildWalletPage(wallet, app);
     buildSettingsPage(settings, app);
+
+    // Every scroll area counts itself into the frame rate while it moves.
+    sceneRoot.forEach([&app](View& v) {
+        if (v.kind == ViewKind::Scroll && !v.get<ScrollViewController>())
+            v.add<ScrollViewController>(app);
+    });
 
     // The inbox is the first page; the others wake when their tab is tapped.
     tabBar.OpenMessage();

@@ -6,6 +6,7 @@
 #include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
 #include "server_link/ServerCommunication.h"
+#include "shell/fps/ScrollViewController.h"
 #include "shell/navigation/NavigateButton.h"
 #include "shell/navigation/NextBackButton.h"
 #include "shell/navigation/TabBarBehaviour.h"
@@ -38,6 +39,21 @@ TEST_F(MainScene, CameraCarriesTheConnectionAndTheCanvasIsInOrder) {
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(link->NetworkFailPopup, &phone.view("MainCanvas/NetworkFailPopup"));
     EXPECT_EQ(link->AndroidPushAlert, &phone.view("MainCanvas/AndroidPushAlert"));
+}
+
+TEST_F(MainScene, IdleDrawsEveryTenthFrameAndAFlungListDrawsEveryFrameUntilItRests) {
+    phone.run(3000);  // the page animations come to rest
+    EXPECT_EQ(phone.app().loop().renderFrameInterval, 10);
+    EXPECT_NE(phone.view("MainCanvas/Message/MessageMain/Message Scroll View")
+                  .get<ScrollViewController>(),
+              nullptr);
+    phone.scroll("MainCanvas/Message/MessageMain/Message Scroll View", 0, 0);
+    phone.run(50);
+    EXPECT_EQ(phone.app().loop().renderFrameInterval, 1);
+    EXPECT_GT(phone.app().fps.FpsInteger, 0);
+    phone.run(5000);
+    EXPECT_EQ(phone.app().fps.FpsInteger, 0);
+    EXPECT_EQ(phone.app().loop().renderFrameInterval, 10);
 }
 
 TEST_F(MainScene, TabsSwitchPages) {
