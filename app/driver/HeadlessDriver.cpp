@@ -152,7 +152,8 @@ bool HeadlessDriver::execute(const Command& c) {
 
 bool HeadlessDriver::run(std::istream& in) {
     std::string text;
-    while (!quit_ && std::getline(in, text)) executeLine(text);
+    // The app's own Quit control ends the run like the quit command.
+    while (!quit_ && !app_.exitRequested && std::getline(in, text)) executeLine(text);
     return failures_ == 0;
 }
 
@@ -176,11 +177,12 @@ bool HeadlessDriver::runLive(std::istream& in) {
     }).detach();
     auto ready = [&] {
         std::lock_guard lock(box->m);
-        return !box->lines.empty() || box->ended;
+        return !box->lines.empty() || box->ended || app_.exitRequested;
     };
-    while (!quit_) {
+    while (!quit_ && !app_.exitRequested) {
         while (!app_.loop().runUntil(ready, 1000, options_.frameMs)) {
         }
+        if (app_.exitRequested) break;
         std::string text;
         {
             std::lock_guard lock(box->m);

@@ -172,6 +172,19 @@ TEST_F(HeadlessDriverTest, PauseResumeAndQuitReachTheComponentsAndQuitEndsTheScr
     EXPECT_THAT(journal, ElementsAre("pause", "resume", "quit"));
 }
 
+TEST_F(HeadlessDriverTest, TheAppsOwnQuitControlEndsTheScript) {
+    phone.app().scenes().registerScene(2, [](View& root, AppProcess& app) {
+        ui::onClick(
+            ui::button(ui::page(root, "Third"), "Quit Btn", "Quit", {}, {10, 10}, ui::kBlack),
+            [&app] { app.exitRequested = true; });
+    });
+    phone.load(2);
+    bool ok = false;
+    auto lines = run("tap Third/Quit Btn\nscene\n", &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_TRUE(lines.empty()) << "nothing runs after the app asked to end";
+}
+
 TEST_F(HeadlessDriverTest, TheClipboardAndScreenshots) {
     auto lines = run("clipboard-set 0x1kabc+def\nclipboard-get\nscreenshot /tmp/x.png\n");
     ASSERT_EQ(lines.size(), 2u);
