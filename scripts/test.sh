@@ -30,11 +30,14 @@ fi
 
 JOBS="${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}"  # QV_JOBS: parallel jobs
 
-configure() {  # configure DIR [cmake options...]
-    local dir="$1"
-    shift
+# Line tables only (-g1) are enough for test failures and sanitizer reports and
+# keep the builds within CI's time on two cores; the sanitizer builds use -O1.
+configure() {  # configure DIR OPTFLAGS [cmake options...]
+    local dir="$1" opt="$2"
+    shift 2
     cmake -S "$ROOT" -B "$dir" -G Ninja -DQV_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        "$@" >/dev/null
+        "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$opt -g1 -DNDEBUG" \
+        "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$opt -g1 -DNDEBUG" "$@" >/dev/null
 }
 
 run_ctest() {  # run_ctest DIR [ctest options...]
@@ -47,14 +50,14 @@ step() { printf '\n=== %s ===\n' "$*"; }
 
 if [ -z "$ONLY" ] || [ "$ONLY" = main ]; then
     step "build with warnings as errors, every test"
-    configure "$BUILD_ROOT/main"
+    configure "$BUILD_ROOT/main" -O2
     cmake --build "$BUILD_ROOT/main" -j "$JOBS"
     run_ctest "$BUILD_ROOT/main"
 fi
 
 if [ -z "$ONLY" ] || [ "$ONLY" = asan ]; then
     step "ASan + UBSan build, every test"
-    configure "$BUILD_ROOT/asan" -DQV_SANITIZE=address -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF
+    configure "$BUILD_ROOT/asan" -O1 -DQV_SANITIZE=address -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF
     cmake --build "$BUILD_ROOT/asan" -j "$JOBS"
     ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
     UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
@@ -63,7 +66,7 @@ fi
 
 if [ -z "$ONLY" ] || [ "$ONLY" = tsan ]; then
     step "TSan build, the threaded tests"
-    configure "$BUILD_ROOT/tsan" -DQV_SANITIZE=thread -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF
+    configure "$BUILD_ROOT/tsan" -O1 -DQV_SANITIZE=thread -DQV_BUILD_DESKTOP=OFF -DQV_BUILD_BENCH=OFF
     # Only the test programs that carry a "tsan" test are built.
     mapfile -t TSAN_TARGETS < <(grep -l 'LABELS tsan' "$ROOT"/tests/*/CMakeLists.txt |
         xargs grep -ho 'qv_tests([A-Za-z0-9_]*' | sed 's/qv_tests(//' | sort -u)
