@@ -1,5 +1,7 @@
 // The contact screen: the friend list with its four colour groups, the detail
 // view of a friend, and the add pop-up (add a friend / show the own code).
+#include <functional>
+
 #include "contacts/edit/AddFriendPanel.h"
 #include "contacts/edit/ContactSelected.h"
 #include "contacts/edit/QRAuthCheck.h"
@@ -48,6 +50,24 @@ const char* tagTitle(const std::string& tag) {
         default:
             return "No group";
     }
+}
+
+// The two arrows of a tag picker step through the tags and name the one chosen;
+// returns what names it, for the other moments the choice changes.
+std::function<void()> wireTagArrows(AppProcess& app, GetTag& picker, View& prev, View& next,
+                                    View& tagName) {
+    auto showTagName = [&app, &tagName] {
+        tagName.text = tagTitle(app.prefs().GetString(prefkeys::NewFriendTag));
+    };
+    ui::onClick(prev, [&picker, showTagName] {
+        picker.PreviousLabel();
+        showTagName();
+    });
+    ui::onClick(next, [&picker, showTagName] {
+        picker.NextLabel();
+        showTagName();
+    });
+    return showTagName;
 }
 
 View& hiddenText(View& row, const char* name) {
@@ -155,17 +175,7 @@ void buildContactSelected(View& panel, View& contact, AppProcess& app) {
     auto& picker = sel.add<GetTag>(app);
     picker.LabelExample = &label;
 
-    auto showTagName = [&app, &tagName] {
-        tagName.text = tagTitle(app.prefs().GetString(prefkeys::NewFriendTag));
-    };
-    ui::onClick(left, [&picker, showTagName] {
-        picker.PreviousLabel();
-        showTagName();
-    });
-    ui::onClick(right, [&picker, showTagName] {
-        picker.NextLabel();
-        showTagName();
-    });
+    auto showTagName = wireTagArrows(app, picker, left, right, tagName);
     ui::onClick(edit, [&cs, &reload, &left, &right, &edit, &save, &saved, &exists] {
         reload.EditFriendName();
         cs.InputFieldFocus();
@@ -304,17 +314,7 @@ void buildAddPopup(View& canvas, AppProcess& app) {
     decoder.QRCam = &cam;
     decoder.NoCodeText = &noCode;
 
-    auto showTagName = [&app, &tagName] {
-        tagName.text = tagTitle(app.prefs().GetString(prefkeys::NewFriendTag));
-    };
-    ui::onClick(prev, [&tagPicker, showTagName] {
-        tagPicker.PreviousLabel();
-        showTagName();
-    });
-    ui::onClick(next, [&tagPicker, showTagName] {
-        tagPicker.NextLabel();
-        showTagName();
-    });
+    auto showTagName = wireTagArrows(app, tagPicker, prev, next, tagName);
     ui::onClick(paste, [&app, &code] {
         if (app.clipboard) code.setInputText(app.clipboard->getText());
     });
