@@ -2,6 +2,7 @@
 // spam list, send-failed rows, sender check, opening a note.
 #include <gtest/gtest.h>
 
+#include "MessagingFixture.h"
 #include "identity/crypto/Libsodium.h"
 #include "messaging/compose/ByteLimit.h"
 #include "messaging/inbox/CountMap.h"
@@ -142,20 +143,9 @@ TEST(PercentDecode, AsTheSenderEncoded) {
     EXPECT_EQ(percentDecode("%FF"), "\xEF\xBF\xBD");  // broken UTF-8 -> U+FFFD
 }
 
-struct Keys {
-    std::string seed, pub, box, address;
-    static Keys make() {
-        KeyPair kp = Libsodium::make_key_pair();
-        Keys k;
-        k.seed = Libsodium::ByteToHex(kp.privateKey);
-        k.pub = Libsodium::ByteToHex(kp.publicKey);
-        k.box = Libsodium::MakePublicKeyBox(kp.privateKey);
-        k.address = Libsodium::make_address(k.pub);
-        return k;
-    }
-};
+using test::Account;
 
-MessageData sealed(const Keys& from, const Keys& to, const std::string& encoded) {
+MessageData sealed(const Account& from, const Account& to, const std::string& encoded) {
     auto seed = Libsodium::HexToBinary(from.seed);
     auto enc = Libsodium::encryption(encoded, seed, Libsodium::HexToBinary(to.box));
     MessageData m;
@@ -168,7 +158,7 @@ MessageData sealed(const Keys& from, const Keys& to, const std::string& encoded)
 }
 
 TEST(OpenNote, OpensChecksAndRefuses) {
-    Keys alice = Keys::make(), bob = Keys::make(), mallory = Keys::make();
+    Account alice = Account::make(), bob = Account::make(), mallory = Account::make();
     FriendMap friends;
     friends[alice.address] = {alice.box, "Alice", "TagBtn1", alice.address};
 
@@ -204,7 +194,7 @@ TEST(OpenNote, OpensChecksAndRefuses) {
     EXPECT_FALSE(openNote(altered, bob.seed).opened);
 }
 
-QuorvelTransaction signedSend(const Keys& k, const std::string& to, int64_t time) {
+QuorvelTransaction signedSend(const Account& k, const std::string& to, int64_t time) {
     SendTransactionChunk c;
     c.version = "0.0.9";
     c.from = k.address;
@@ -219,7 +209,7 @@ QuorvelTransaction signedSend(const Keys& k, const std::string& to, int64_t time
 }
 
 TEST(SendFailed, RowsOldestFirstWithNames) {
-    Keys me = Keys::make(), friendKeys = Keys::make();
+    Account me = Account::make(), friendKeys = Account::make();
     const std::string stranger = "0x1k" + std::string(44, 'e');
     FriendMap friends;
     friends[friendKeys.address] = {friendKeys.box, "Bob", "TagBtn0", friendKeys.address};
@@ -245,7 +235,7 @@ TEST(SendFailed, RowsOldestFirstWithNames) {
 }
 
 TEST(SendFailed, OnlyOwnEnvelopesMayBeSignedAgain) {
-    Keys me = Keys::make(), other = Keys::make();
+    Account me = Account::make(), other = Account::make();
     const std::string to = "0x1k" + std::string(44, 'f');
     auto mine = signedSend(me, to, 1);
     EXPECT_TRUE(isOwnEnvelope(mine, to, me.address, me.pub));
