@@ -1,6 +1,6 @@
 #include "messaging/MessagingViews.h"
 
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 #include "messaging/compose/MsgManager.h"
 #include "messaging/inbox/MessageCountView.h"
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"

@@ -6,6 +6,7 @@
 #include "identity/crypto/Libsodium.h"
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
+#include "platform/engine/FindNamed.h"
 #include "server_link/Functions.h"
 #include "server_link/Global.h"
 #include "server_link/ServerCommunication.h"
@@ -14,15 +15,6 @@
 
 namespace qv {
 namespace {
-
-// The first view of that name below root (root included), depth first.
-View* findNamed(View* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->name == name) return root;
-    for (const auto& child : root->children())
-        if (View* found = findNamed(child.get(), name)) return found;
-    return nullptr;
-}
 
 std::string pref(AppProcess& app, const prefkeys::Key& key) {
     return app.prefs().GetString(key);
@@ -49,7 +41,7 @@ int64_t NetworkRequestEventHandler::transactionOffset(AppProcess& app) {
 // --- signed requests
 
 bool NetworkRequestEventHandler::sendMessage() {
-    View* input = findNamed(writeMessage, "MsgInput");
+    View* input = writeMessage ? findNamed(*writeMessage, "MsgInput") : nullptr;
     SendMessageInput in;
     in.text = input ? input->text : std::string();
     in.nowUnixMs = Functions::CurrentUTCMilliseconds(app_.clock());

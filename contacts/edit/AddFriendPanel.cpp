@@ -2,7 +2,7 @@
 
 #include "contacts/store/FriendValidation.h"
 #include "contacts/tags/GetTag.h"
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 
 namespace qv {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "contacts/tags/ColorDefinition.h"
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 #include "identity/prefs/PrefKeys.h"
 
 namespace qv {

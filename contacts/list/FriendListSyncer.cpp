@@ -1,6 +1,6 @@
 #include "contacts/list/FriendListSyncer.h"
 
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 #include "identity/prefs/PrefKeys.h"
 
 namespace qv {

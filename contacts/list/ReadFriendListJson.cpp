@@ -7,7 +7,7 @@
 #include "contacts/list/FriendOrder.h"
 #include "contacts/store/SaveFriendData.h"
 #include "contacts/tags/ColorDefinition.h"
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 
 namespace qv {
 

@@ -1,6 +1,6 @@
 #include "messaging/spam/SyncBlockedAccount.h"
 
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"

@@ -17,7 +17,7 @@
 #include "contacts/store/SaveFriendData.h"
 #include "contacts/tags/ColorDefinition.h"
 #include "contacts/tags/GetTag.h"
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"

@@ -2,7 +2,7 @@
 // paper and its burn, the send-failed list and the report pop-ups.
 #include "contacts/edit/AddUnkownFriend.h"
 #include "contacts/list/FriendOrder.h"
-#include "contacts/ui/FindNamed.h"
+#include "platform/engine/FindNamed.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/compose/MsgManager.h"
 #include "messaging/inbox/MessageCountView.h"

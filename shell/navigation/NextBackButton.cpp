@@ -3,19 +3,9 @@
 #include <string_view>
 
 #include "identity/prefs/PrefKeys.h"
+#include "platform/engine/FindNamed.h"
 
 namespace qv {
-namespace {
-
-View* findNamed(View* root, std::string_view name) {
-    if (!root) return nullptr;
-    if (root->name == name) return root;
-    for (const auto& child : root->children())
-        if (View* found = findNamed(child.get(), name)) return found;
-    return nullptr;
-}
-
-}  // namespace
 
 void NextBackButton::ToNextPage() {
     show(NextPage, true);
@@ -58,7 +48,7 @@ void NextBackButton::CloseTwoPopup() {
 
 void NextBackButton::ToSendMsg() {
     show(NextPage, true);
-    if (View* title = findNamed(NextPage, "Write Message To"))
+    if (View* title = NextPage ? findNamed(*NextPage, "Write Message To") : nullptr)
         title->text = app_->prefs().GetString(prefkeys::FriendNickName);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
-// Views that other helpers build are found by name below a known ancestor, so
-// a wrapper panel in their layout does not break the lookup.
+// Views built by another part of a scene are found by name below a known
+// ancestor, so that a wrapper panel in their layout does not break the lookup.
 #include <string_view>
+#include <vector>
 
 #include "platform/engine/View.h"
 
