@@ -4,6 +4,7 @@
 
 #include "devserver/WireChecks.h"
 #include "identity/crypto/Libsodium.h"
+#include "platform/json/BoundedJson.h"
 
 namespace qv::devserver {
 
@@ -59,7 +60,7 @@ CheckedEnvelope checkEnvelope(const nlohmann::ordered_json& data,
     if (!valid) return refuse(Refusal::BadSignature);
 
     try {
-        out.chunk = nlohmann::ordered_json::parse(env.transaction);
+        out.chunk = parseJson(env.transaction);
     } catch (const nlohmann::json::exception&) {
         return refuse(Refusal::Malformed);
     }

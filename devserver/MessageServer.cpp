@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "devserver/WireChecks.h"
+#include "platform/json/BoundedJson.h"
 #include "server_link/records/MessageRequests.h"
 #include "server_link/records/ServiceCallbackCode.h"
 
@@ -64,9 +65,9 @@ std::vector<Delivery> MessageServer::onText(const std::string& me, const std::st
     Out out;
     json f;
     try {
-        f = json::parse(text);
+        f = parseJson<json>(text);
     } catch (const json::exception&) {
-        return out;  // not JSON: nothing to answer
+        return out;  // not JSON, or nested past the limit: nothing to answer
     }
     if (!f.is_object() || !f.contains("type") || !f["type"].is_string()) return out;
     const std::string type = f["type"].get<std::string>();
@@ -286,7 +287,7 @@ void MessageServer::failedMap(Out& out, const std::string& me) {
     for (const auto& e : store_.failedOf(me)) {
         json envelope;
         try {
-            envelope = json::parse(e.envelope);
+            envelope = parseJson<json>(e.envelope);
         } catch (const json::exception&) {
             continue;
         }

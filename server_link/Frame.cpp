@@ -1,4 +1,5 @@
 #include "server_link/Frame.h"
+#include "platform/json/BoundedJson.h"
 
 namespace qv {
 
@@ -11,13 +12,13 @@ std::string buildFrame(const std::string& type, const Json& data) {
 }
 
 std::optional<ReceivedFrame> parseFrame(const std::string& text) {
-    Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    auto parsed = tryParseJson<Json>(text);
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     ReceivedFrame frame;
-    if (auto it = parsed.find("type"); it != parsed.end() && it->is_string())
+    if (auto it = parsed->find("type"); it != parsed->end() && it->is_string())
         frame.type = it->get<std::string>();
-    if (auto it = parsed.find("data"); it != parsed.end()) frame.data = std::move(*it);
-    if (auto it = parsed.find("code"); it != parsed.end()) frame.code = std::move(*it);
+    if (auto it = parsed->find("data"); it != parsed->end()) frame.data = std::move(*it);
+    if (auto it = parsed->find("code"); it != parsed->end()) frame.code = std::move(*it);
     return frame;
 }
 

@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include "identity/crypto/Libsodium.h"
+#include "platform/json/BoundedJson.h"
 #include "server_link/Functions.h"
 #include "server_link/PercentEncoding.h"
 
@@ -84,7 +85,7 @@ QuorvelTransaction buildSpamTransaction(const std::string& type, const std::stri
 
 QuorvelTransaction resignSendTransaction(const QuorvelTransaction& failed, int64_t nowUnixMs,
                                          int64_t offsetMs, const SignerKeys& keys) {
-    auto chunk = nlohmann::ordered_json::parse(failed.transaction).get<SendTransactionChunk>();
+    auto chunk = parseJson(failed.transaction).get<SendTransactionChunk>();
     chunk.timestamp = Functions::chunkTimestamp(nowUnixMs, offsetMs);
     return sign(chunk, keys);
 }

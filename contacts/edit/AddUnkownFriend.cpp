@@ -3,8 +3,9 @@
 #include <nlohmann/json.hpp>
 
 #include "contacts/tags/ColorDefinition.h"
-#include "platform/engine/FindNamed.h"
 #include "identity/prefs/PrefKeys.h"
+#include "platform/engine/FindNamed.h"
+#include "platform/json/BoundedJson.h"
 
 namespace qv {
 
@@ -27,11 +28,10 @@ void AddUnkownFriend::AddFriend() {
 }
 
 static std::string messageCountText(AppProcess& app) {
-    auto j = nlohmann::json::parse(app.prefs().GetString(prefkeys::OppMessageInfoList), nullptr,
-                                   /*allow_exceptions=*/false);
-    if (j.is_object()) {
-        auto it = j.find("count");
-        if (it != j.end() && it->is_number_integer()) return std::to_string(it->get<int64_t>());
+    auto j = tryParseJson(app.prefs().GetString(prefkeys::OppMessageInfoList));
+    if (j && j->is_object()) {
+        auto it = j->find("count");
+        if (it != j->end() && it->is_number_integer()) return std::to_string(it->get<int64_t>());
     }
     return "0";
 }

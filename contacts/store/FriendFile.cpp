@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include "platform/json/BoundedJson.h"
 
 namespace qv {
 
@@ -34,7 +35,7 @@ static std::string member(const Json& rec, const char* name, const std::string& 
 static FriendMap parse(const std::string& text, bool strict) {
     Json root;
     try {
-        root = Json::parse(text);
+        root = parseJson<Json>(text);
     } catch (const Json::parse_error& e) {
         throw FriendFileError(std::string("not JSON: ") + e.what());
     }

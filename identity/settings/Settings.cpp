@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/AppProcess.h"
+#include "platform/json/BoundedJson.h"
 #include "platform/storage/Files.h"
 
 namespace qv {
@@ -46,9 +47,10 @@ std::string Settings::toJsonText(const SettingData& data) {
 }
 
 SettingData Settings::fromJsonText(const std::string& text) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object())
+    auto parsed = tryParseJson(text);
+    if (!parsed || !parsed->is_object())
         throw SettingsFileError("settings file is not a JSON object");
+    const nlohmann::ordered_json& j = *parsed;
     SettingData data;
     auto it = j.find("clientAddress");
     if (it != j.end() && !it->is_null()) {

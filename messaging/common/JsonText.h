@@ -4,6 +4,7 @@
 #include <string>
 
 #include <nlohmann/json.hpp>
+#include "platform/json/BoundedJson.h"
 
 namespace qv {
 
@@ -20,8 +21,8 @@ inline std::string textOf(const FrameValue& value) {
 // Parses the text form of a value as a JSON object; nullopt when it is not one.
 inline std::optional<nlohmann::ordered_json> objectOf(const FrameValue& value) {
     if (value && value->is_object()) return *value;
-    auto parsed = nlohmann::ordered_json::parse(textOf(value), nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) return std::nullopt;
+    auto parsed = tryParseJson(textOf(value));
+    if (!parsed || !parsed->is_object()) return std::nullopt;
     return parsed;
 }
 

@@ -9,6 +9,7 @@
 #include "messaging/common/Wipe.h"
 #include "messaging/read/OpenNote.h"
 #include "messaging/time/MessageTime.h"
+#include "platform/json/BoundedJson.h"
 
 namespace qv {
 namespace {
@@ -51,10 +52,9 @@ void SyncMessageInfo::TurnOnMsgPanel() {
 
     MessagingState& state = messagingState(app_);
     state.messageCounts = MessageCount{};
-    auto info = nlohmann::ordered_json::parse(prefs.GetString(prefkeys::OppMessageInfoList),
-                                              nullptr, false);
+    auto info = tryParseJson(prefs.GetString(prefkeys::OppMessageInfoList));
     try {
-        if (!info.is_discarded()) state.messageCounts = info.get<MessageCount>();
+        if (info) state.messageCounts = info->get<MessageCount>();
     } catch (const nlohmann::ordered_json::exception&) {
     }
     state.confirmPending = false;

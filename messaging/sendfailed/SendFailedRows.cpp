@@ -7,6 +7,7 @@
 #include "messaging/inbox/CountMap.h"
 #include "messaging/read/OpenNote.h"
 #include "messaging/time/MessageTime.h"
+#include "platform/json/BoundedJson.h"
 
 namespace qv {
 
@@ -44,10 +45,10 @@ std::vector<RefinedSendFailedMessageChunk> refineSendFailedMessages(const SendFa
             row.targetAddress = address;
             row.nickname = displayNameOf(address, friends);
             row.thash = envelope.thash;
-            auto body = nlohmann::ordered_json::parse(envelope.transaction, nullptr, false);
+            auto body = tryParseJson(envelope.transaction);
             try {
-                if (!body.is_discarded()) {
-                    row.time = body.get<SendTransactionChunk>().timestamp;
+                if (body) {
+                    row.time = body->get<SendTransactionChunk>().timestamp;
                     row.timeString = timeText(row.time);
                 }
             } catch (const nlohmann::ordered_json::exception&) {
@@ -71,10 +72,10 @@ bool isOwnEnvelope(const QuorvelTransaction& envelope, std::string_view targetAd
     } catch (const CryptoError&) {
         return false;
     }
-    auto body = nlohmann::ordered_json::parse(envelope.transaction, nullptr, false);
-    if (body.is_discarded()) return false;
+    auto body = tryParseJson(envelope.transaction);
+    if (!body) return false;
     try {
-        auto chunk = body.get<SendTransactionChunk>();
+        auto chunk = body->get<SendTransactionChunk>();
         return chunk.type == "SendMsg" && chunk.from == myAddress && chunk.to == targetAddress;
     } catch (const nlohmann::ordered_json::exception&) {
         return false;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include "platform/json/BoundedJson.h"
 
 namespace qv {
 
@@ -16,7 +17,7 @@ void take(const nlohmann::json& j, const char* key, T& into) {
 AppConfig AppConfig::fromJsonText(const std::string& text, AppConfig base) {
     nlohmann::json j;
     try {
-        j = nlohmann::json::parse(text);
+        j = parseJson<nlohmann::json>(text);
     } catch (const nlohmann::json::exception& e) {
         throw std::invalid_argument(std::string("settings file is not JSON: ") + e.what());
     }

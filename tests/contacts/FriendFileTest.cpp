@@ -3,6 +3,7 @@
 #include "contacts/store/FriendFile.h"
 #include "contacts/store/FriendOrdering.h"
 #include "contacts/store/FriendValidation.h"
+#include "tests/support/DeepJson.h"
 
 namespace qv {
 namespace {
@@ -33,8 +34,12 @@ TEST(FriendFile, ReaderTakesMembersInAnyOrderAndLeavesMissingOnesEmpty) {
 }
 
 TEST(FriendFile, TextsThatAreNotAFriendTableAreErrors) {
-    for (const char* bad : {"", "{", "[]", "\"x\"", R"({"a":1})", R"({"a":{"NickName":3}})"}) {
-        SCOPED_TRACE(bad);
+    for (const std::string& bad :
+         {std::string(), std::string("{"), std::string("[]"), std::string("\"x\""),
+          std::string(R"({"a":1})"), std::string(R"({"a":{"NickName":3}})"),
+          testing::deepObject(100000),
+          R"({"a":{"NickName":"n","x":)" + testing::deepArray(100000) + "}}"}) {
+        SCOPED_TRACE(bad.substr(0, 30));
         EXPECT_THROW(parseFriendList(bad), FriendFileError);
     }
 }
@@ -55,6 +60,7 @@ TEST(FriendFile, ImportCheckIsConcrete) {
         {"key not hex", rec(kAddrA, std::string(64, 'z'), kAddrA)},
         {"null member", "{\"" + kAddrA + "\":{\"PublicKey\":null,\"Address\":\"" + kAddrA + "\"}}"},
         {"not an object", "[1,2]"},
+        {"nested past the limit", testing::deepObject(100000)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -8,6 +8,7 @@
 #include "contacts/store/SaveFriendData.h"
 #include "platform/storage/Files.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/DeepJson.h"
 
 namespace qv {
 namespace {
@@ -30,6 +31,8 @@ struct Store : ::testing::Test {
         for (const auto& [k, v] : parseFriendList(files::readText(path))) n.push_back(v.NickName);
         return n;
     }
+    // The old text kept beside a new file holding only the built-in contact.
+    void expectSetAside(const std::string& old);
 };
 
 TEST_F(Store, FreshInstallMakesTheFileWithOnlyTheBuiltinContactOwnerOnly) {
@@ -69,13 +72,24 @@ TEST_F(Store, RebuildOrdersByNicknameAndRestoresAHandEditedBuiltinContact) {
 TEST_F(Store, DamagedFileIsSetAsideAndTheListRestartsWithTheBuiltinContact) {
     files::writeText(path, "{\"half\":{\"NickName\":\"Ali");
     SaveFriendData::rebuildFriendFile(*app);
+    expectSetAside("{\"half\":{\"NickName\":\"Ali");
+}
+
+TEST_F(Store, FileNestedPastTheLimitIsSetAsideAsADamagedOne) {
+    const std::string deep = "{\"x\":" + testing::deepObject(100000) + "}";
+    files::writeText(path, deep);
+    SaveFriendData::rebuildFriendFile(*app);
+    expectSetAside(deep);
+}
+
+void Store::expectSetAside(const std::string& old) {
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"quorvel"}));
     int setAside = 0;
     for (const auto& e : fs::directory_iterator(app->dirs.persistentDataPath)) {
         std::string name = e.path().filename().string();
         if (name.rfind("FriendJson.json.damaged-", 0) == 0) {
             ++setAside;
-            EXPECT_EQ(files::readText(e.path().string()), "{\"half\":{\"NickName\":\"Ali");
+            EXPECT_EQ(files::readText(e.path().string()), old);
         }
     }
     EXPECT_EQ(setAside, 1);

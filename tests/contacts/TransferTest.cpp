@@ -11,6 +11,7 @@
 #include "platform/storage/Files.h"
 #include "server_link/ServerCommunication.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/DeepJson.h"
 
 namespace qv {
 namespace {
@@ -83,6 +84,10 @@ TEST(ExportText, WrongNumberOrOtherTextIsRefused) {
     EXPECT_ANY_THROW(readExportText("not base64 at all", "1234"));
     // Decrypts, but is not a friend list.
     EXPECT_ANY_THROW(readExportText(Libsodium::EncryptString("[1,2,3]", "1234"), "1234"));
+    // A well-formed friend with a member nested past the limit.
+    std::string deep = serializeFriendList(m);
+    deep.insert(deep.size() - 2, ",\"x\":" + testing::deepArray(100000));
+    EXPECT_THROW(readExportText(Libsodium::EncryptString(deep, "1234"), "1234"), FriendFileError);
     EXPECT_ANY_THROW(readExportText(
         Libsodium::EncryptString(R"({"x":{"Address":"y","PublicKey":"00"}})", "1234"), "1234"));
 }

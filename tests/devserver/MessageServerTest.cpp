@@ -4,6 +4,7 @@
 #include "devserver/MessageServer.h"
 #include "server_link/records/ServiceCallbackCode.h"
 #include "tests/devserver/TestAccounts.h"
+#include "tests/support/DeepJson.h"
 
 namespace qv::devserver {
 namespace {
@@ -272,6 +273,24 @@ TEST_F(ServerFixture, UnsignedRequestsAnswerTheirMeaning) {
     EXPECT_EQ(ask(a, "fetchAllMessageContentList", {{"from", b.address}})["data"], json::array());
     EXPECT_TRUE(send(a, "heartbeatPong", json::object()).empty());
     EXPECT_TRUE(server->onText(a.address, "abc").empty());
+}
+
+TEST_F(ServerFixture, DeeplyNestedFramesAreIgnoredAndTheServerGoesOn) {
+    using qv::testing::deepArray, qv::testing::deepObject;
+    for (const std::string& deep : {deepArray(150000), deepObject(150000), deepArray(64)}) {
+        for (const char* type : {"messaging", "confirmMessage", "sendTimeOffsetGap", "nosuch"}) {
+            SCOPED_TRACE(type);
+            const std::string text =
+                std::string(R"({"type":")") + type + R"(","data":)" + deep + "}";
+            EXPECT_TRUE(server->onText(a.address, text).empty());
+        }
+    }
+    // 63 levels inside the frame's own object are still a frame: refused as a
+    // malformed envelope, answered.
+    EXPECT_NE(answer(server->onText(
+                  a.address, R"({"type":"messaging","data":)" + deepArray(63) + "}"))["code"],
+              code::OK);
+    EXPECT_EQ(ask(a, "alivePing")["code"], code::OK);
 }
 
 TEST_F(ServerFixture, MessagesSurviveARestart) {

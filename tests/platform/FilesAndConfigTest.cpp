@@ -9,6 +9,7 @@
 #include "platform/config/AppConfig.h"
 #include "platform/log/Log.h"
 #include "platform/storage/Files.h"
+#include "tests/support/DeepJson.h"
 
 namespace qv::test {
 namespace {
@@ -116,8 +117,11 @@ TEST(AppConfigTest, TheSettingsFileOverridesDefaultsAndFlagsOverrideTheFile) {
 }
 
 TEST(AppConfigTest, BadSettingsAreRefused) {
-    for (const char* text : {"not json", "[1]", R"({"fixedStepMs":0})", R"({"fixedStepMs":"x"})"})
-        EXPECT_THROW(AppConfig::fromJsonText(text), std::invalid_argument) << text;
+    for (const std::string& text :
+         {std::string("not json"), std::string("[1]"), std::string(R"({"fixedStepMs":0})"),
+          std::string(R"({"fixedStepMs":"x"})"),
+          R"({"version":"1","x":)" + testing::deepArray(100000) + "}"})
+        EXPECT_THROW(AppConfig::fromJsonText(text), std::invalid_argument) << text.substr(0, 30);
     for (std::vector<std::string> flags : {std::vector<std::string>{"--server"},
                                            {"--fixed-step", "0"},
                                            {"--builtin-contact", "x"},

@@ -9,6 +9,7 @@
 #include "server_link/PercentEncoding.h"
 #include "server_link/SignedTransactions.h"
 #include "tests/server_link/unit/TestKeys.h"
+#include "tests/support/DeepJson.h"
 
 namespace qv {
 namespace {
@@ -208,6 +209,10 @@ TEST(Frames, IncomingFramesAndTheTrueText) {
     EXPECT_EQ(f->code, 0);
     EXPECT_FALSE(parseFrame("abc"));
     EXPECT_FALSE(parseFrame("[1,2]"));
+    // Nested past the limit: refused like any malformed text, not a crash.
+    EXPECT_FALSE(parseFrame(R"({"type":"x","data":)" + testing::deepArray(100000) + "}"));
+    EXPECT_FALSE(parseFrame(R"({"type":"x","code":)" + testing::deepObject(100000) + "}"));
+    EXPECT_TRUE(parseFrame(R"({"type":"x","data":)" + testing::deepArray(40) + "}"));
     auto noType = parseFrame(R"({"data":1})");
     ASSERT_TRUE(noType);
     EXPECT_FALSE(noType->type);
