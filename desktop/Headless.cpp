@@ -2,9 +2,9 @@
 
 #include "desktop/DesktopApp.h"
 #include "desktop/DesktopServices.h"
-#include "platform/image/Png.h"
 #include "desktop/SoftwareSurface.h"
 #include "platform/AppProcess.h"
+#include "platform/image/Png.h"
 
 namespace qv {
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
-// What the messaging screens keep per process (the original's static fields),
-// and pointers to the live screen components of the loaded main scene. The
+// What the messaging screens keep for as long as the process runs, and
+// pointers to the live screen components of the loaded main scene. The
 // components set and clear their own pointer, so a handler that runs with no
 // main scene finds nothing and does nothing.
 #include <cstdint>

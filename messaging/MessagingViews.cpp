@@ -1,9 +1,9 @@
 #include "messaging/MessagingViews.h"
 
-#include "platform/engine/FindNamed.h"
 #include "messaging/compose/MsgManager.h"
 #include "messaging/inbox/MessageCountView.h"
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"
+#include "platform/engine/FindNamed.h"
 #include "platform/engine/Ui.h"
 #include "server_link/ServerCommunication.h"
 

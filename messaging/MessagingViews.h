@@ -1,7 +1,6 @@
 #pragma once
-// The views of the messaging screens that the server answers touch (the
-// original held them on the server connection). One per main scene, on the
-// "Message" page; the answer handlers reach it through MessagingState.
+// The views of the messaging screens that the server answers touch. One per
+// main scene, on the "Message" page; the answer handlers reach it through MessagingState.
 #include "messaging/MessagingState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"

@@ -26,7 +26,7 @@ class WebSocketFactory;  // platform/net
 class HttpClient;        // platform/net
 
 class AppProcess {
-public:
+  public:
     struct Parts {
         AppConfig config;
         AppDirs dirs;
@@ -72,7 +72,7 @@ public:
     std::shared_ptr<HttpClient> http;
 
     // Process-wide state of a subsystem: one object of type T per process, made on
-    // first use. Subsystems keep what the original kept in static fields here.
+    // first use. Subsystems keep their process-wide data here, never in statics.
     template <class T>
     T& state() {
         auto key = std::type_index(typeid(T));
@@ -95,7 +95,7 @@ public:
         return dirs.persistentDataPath + slashName;
     }
 
-private:
+  private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<PreferenceStore> prefs_;
     std::unique_ptr<Log> log_;

@@ -20,14 +20,16 @@ void buildMainScene(View& sceneRoot, AppProcess& app);
 
 // Pages of the main scene, each filled by its own file; called by buildMainScene
 // with the page view already made under "MainCanvas".
-void buildMessagePage(View& message, AppProcess& app);     // scenes/main/MessagePage.cpp
-void buildContactPage(View& contact, AppProcess& app);     // scenes/main/ContactPage.cpp
-void buildWriteMessage(View& contact, AppProcess& app);    // scenes/main/WriteMessage.cpp ("Write Message" under "Contact")
-void buildWalletPage(View& wallet, AppProcess& app);       // scenes/main/WalletPage.cpp
-void buildSettingsPage(View& settings, AppProcess& app);   // scenes/main/SettingsPage.cpp
+void buildMessagePage(View& message, AppProcess& app);  // scenes/main/MessagePage.cpp
+void buildContactPage(View& contact, AppProcess& app);  // scenes/main/ContactPage.cpp
+void buildWriteMessage(
+    View& contact,
+    AppProcess& app);  // scenes/main/WriteMessage.cpp ("Write Message" under "Contact")
+void buildWalletPage(View& wallet, AppProcess& app);      // scenes/main/WalletPage.cpp
+void buildSettingsPage(View& settings, AppProcess& app);  // scenes/main/SettingsPage.cpp
 // Parts of the settings page, called by buildSettingsPage.
 void buildSecuritySettings(View& settings, AppProcess& app);  // PIN change, private key view
 void buildFriendSettings(View& settings, AppProcess& app);    // "Friends": export, import
-void buildBlockedAccounts(View& friends, AppProcess& app);    // "BlockedAccountPanel" under "Friends"
+void buildBlockedAccounts(View& friends, AppProcess& app);  // "BlockedAccountPanel" under "Friends"
 
 }  // namespace qv

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, then builds and runs every test:
+# Installs what the build and the tests need, checks the house rules
+# (scripts/check-rules.sh: include layers, wrapped headers, formatting), then
+# builds and runs every test:
 #   1. the full build with warnings as errors, every test (ctest);
 #   2. an ASan+UBSan build, every test (window and benchmarks left out);
 #   3. a TSan build of the threaded tests (label "tsan").
@@ -18,7 +20,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --no-install) INSTALL=0; shift ;;
         --only) ONLY="${2:-}"; shift 2 ;;
-        --help|-h) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --help|-h) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "test.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -47,6 +49,11 @@ run_ctest() {  # run_ctest DIR [ctest options...]
 }
 
 step() { printf '\n=== %s ===\n' "$*"; }
+
+if [ -z "$ONLY" ] || [ "$ONLY" = main ]; then
+    step "house rules: include layers, wrapped headers, formatting"
+    "$ROOT/scripts/check-rules.sh"
+fi
 
 if [ -z "$ONLY" ] || [ "$ONLY" = main ]; then
     step "build with warnings as errors, every test"

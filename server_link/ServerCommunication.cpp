@@ -292,18 +292,18 @@ void ServerCommunication::start() {
 
 void ServerCommunication::fixedUpdate(float /*dt*/) {
     auto& s = shared(app_);
-    // 1. Network.
+    // Offline: drop the link and say so until the network is back.
     if (app_.network && !app_.network->reachable()) {
         CloseSocket(app_);
         clearInbox();
         if (!NetworkFailPopup || !NetworkFailPopup->activeSelf()) showNetworkFailPopup();
         return;
     }
-    // 2.
+    // Online again.
     if (NetworkFailPopup && NetworkFailPopup->activeSelf()) show(NetworkFailPopup, false);
-    // 3. State copy.
+    // The link's state as of this step.
     if (s.client) customState = s.client->getState();
-    // 4. Reconnect.
+    // No open link: show it, and open a new one once the back-off allows.
     if (!s.client || customState != CustomState::OPENED) {
         clearInbox();
         showSocketConnectionFailPopup();
@@ -314,9 +314,9 @@ void ServerCommunication::fixedUpdate(float /*dt*/) {
         }
         return;
     }
-    // 5.
+    // Connected.
     show(SocketConnectionFailPopup, false);
-    // 6. Time-out, before the queued frames are looked at.
+    // Time-out, before the queued frames are looked at.
     isTimeOut = s.websocketTimeoutTimer->isTimeOut();
     if (isTimeOut) {
         app_.log().write("WebSocket time-out: no frame for 16000 ms");
@@ -325,7 +325,7 @@ void ServerCommunication::fixedUpdate(float /*dt*/) {
         show(LoadingMessageAnimation, false);
         return;
     }
-    // 7.
+    // Hand the queued frames to the listeners.
     pump(s.client);
 }
 

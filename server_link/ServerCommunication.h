@@ -46,7 +46,7 @@ using MessageListener = std::function<void(const Json& data, const Json& code)>;
 // Listeners are registered by reference so that Off can find the same one again.
 using MessageListenerRef = std::shared_ptr<const MessageListener>;
 
-// What outlives a screen (the original's static fields). app.state<...>(),
+// What outlives a screen: the link, its timer and back-off. app.state<...>(),
 // but reach it through ServerCommunication::shared(app), which binds the clock.
 struct ServerCommunicationState {
     std::string TargetIP;

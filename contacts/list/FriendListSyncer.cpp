@@ -1,7 +1,7 @@
 #include "contacts/list/FriendListSyncer.h"
 
-#include "platform/engine/FindNamed.h"
 #include "identity/prefs/PrefKeys.h"
+#include "platform/engine/FindNamed.h"
 
 namespace qv {
 

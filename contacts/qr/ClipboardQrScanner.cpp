@@ -9,7 +9,8 @@ void ClipboardQrScanner::scan(std::function<void(std::optional<std::string>)> do
     if (!app_.clipboard) return done(std::nullopt);
     std::optional<Image> picture = app_.clipboard->getImage();
     if (!picture) {
-        if (auto path = localPathFromText(app_.clipboard->getText())) picture = readImageFile(*path);
+        if (auto path = localPathFromText(app_.clipboard->getText()))
+            picture = readImageFile(*path);
     }
     done(picture ? decodeQrFromImage(*picture) : std::nullopt);
 }

@@ -1,7 +1,7 @@
 #include "contacts/share/Share.h"
 
-#include "platform/image/Png.h"
 #include "contacts/store/SaveFriendData.h"
+#include "platform/image/Png.h"
 #include "server_link/ServerCommunication.h"
 
 namespace qv {

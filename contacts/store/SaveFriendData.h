@@ -28,7 +28,7 @@ namespace qv {
 
 class AddFriendPanel;
 
-// What the original kept in static fields of SaveFriendData; one per process.
+// The friend tables and the add-friend flow's working data; one per process.
 struct SaveFriendDataState {
     FriendMap FriendList;          // the current friend table
     FriendMap ImportedFriendList;  // staging map of the export; empty between uses

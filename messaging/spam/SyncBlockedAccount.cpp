@@ -1,10 +1,10 @@
 #include "messaging/spam/SyncBlockedAccount.h"
 
-#include "platform/engine/FindNamed.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
 #include "messaging/spam/SpamList.h"
+#include "platform/engine/FindNamed.h"
 
 namespace qv {
 namespace {

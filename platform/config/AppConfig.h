@@ -8,7 +8,7 @@
 namespace qv {
 
 struct AppConfig {
-    std::string messageServerHost = "127.0.0.1:8787";      // host[:port] of the message server
+    std::string messageServerHost = "127.0.0.1:8787";  // host[:port] of the message server
     std::string walletServerUrl = "http://127.0.0.1:8787/wallet";
     std::string storePageUrl = "https://quorvel.example/download";
     // The built-in contact: the reference server's service account by default.
@@ -20,7 +20,9 @@ struct AppConfig {
 
     // Parses a settings file (JSON object with the member names above).
     static AppConfig fromJsonText(const std::string& text, AppConfig base);
-    static AppConfig fromJsonText(const std::string& text) { return fromJsonText(text, AppConfig()); }
+    static AppConfig fromJsonText(const std::string& text) {
+        return fromJsonText(text, AppConfig());
+    }
     // Applies "--server", "--wallet-url", "--fixed-step", ... ; returns the unused args.
     std::vector<std::string> applyFlags(const std::vector<std::string>& args);
 };

@@ -10,15 +10,15 @@ class View;
 struct ViewMap;
 
 class Component {
-public:
+  public:
     virtual ~Component() = default;
 
     View& view() const { return *view_; }
 
-    virtual void awake() {}      // once, before the first onEnable
-    virtual void onEnable() {}   // "when shown"
-    virtual void onDisable() {}  // "when hidden"
-    virtual void start() {}      // once, before the first update
+    virtual void awake() {}                           // once, before the first onEnable
+    virtual void onEnable() {}                        // "when shown"
+    virtual void onDisable() {}                       // "when hidden"
+    virtual void start() {}                           // once, before the first update
     virtual void update(float /*dtSeconds*/) {}       // every frame
     virtual void fixedUpdate(float /*dtSeconds*/) {}  // every fixed step
     virtual void onApplicationPause(bool /*paused*/) {}
@@ -31,7 +31,7 @@ public:
     virtual std::unique_ptr<Component> clone() const { return nullptr; }
     virtual void remap(const ViewMap& /*map*/) {}
 
-private:
+  private:
     friend class View;
     View* view_ = nullptr;
     bool awoken_ = false;
@@ -42,7 +42,7 @@ private:
 // CRTP helper for components that are plain copies of themselves.
 template <class Derived>
 class Cloneable : public Component {
-public:
+  public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
     }

@@ -34,7 +34,9 @@ void Scheduler::cancel(TaskId id) {
     }
 }
 
-void Scheduler::atEndOfFrame(Task task) { endOfFrame_.push_back(std::move(task)); }
+void Scheduler::atEndOfFrame(Task task) {
+    endOfFrame_.push_back(std::move(task));
+}
 
 void Scheduler::post(Task task) {
     std::lock_guard lock(postMutex_);

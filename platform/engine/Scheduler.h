@@ -12,7 +12,7 @@
 namespace qv {
 
 class Scheduler {
-public:
+  public:
     using Task = std::function<void()>;
     using TaskId = uint64_t;
 
@@ -23,8 +23,8 @@ public:
     TaskId after(int64_t delayMs, Task task);  // main thread only
     TaskId afterPersistent(int64_t delayMs, Task task);
     void cancel(TaskId id);
-    void atEndOfFrame(Task task);              // main thread only
-    void post(Task task);                      // any thread
+    void atEndOfFrame(Task task);  // main thread only
+    void post(Task task);          // any thread
 
     // Main loop hooks.
     void runPosted();
@@ -36,7 +36,7 @@ public:
     void clear();
     void dropSceneTasks();
 
-private:
+  private:
     const Clock& clock_;
     TaskId nextId_ = 1;
     struct Timed {

@@ -36,7 +36,8 @@ std::optional<std::string> localPathFromText(const std::string& text) {
         if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
         std::string decoded;
         for (size_t i = 0; i < rest.size(); ++i) {
-            if (rest[i] == '%' && i + 2 < rest.size() && std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
+            if (rest[i] == '%' && i + 2 < rest.size() &&
+                std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
                 std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
                 decoded.push_back(static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16)));
                 i += 2;

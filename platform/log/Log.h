@@ -9,7 +9,7 @@
 namespace qv {
 
 class Log {
-public:
+  public:
     Log() = default;
     explicit Log(const std::string& filePath);
     void write(std::string_view line);
@@ -18,7 +18,7 @@ public:
     std::vector<std::string> lines() const;
     bool contains(std::string_view line) const;
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::ofstream file_;
     std::vector<std::string> lines_;

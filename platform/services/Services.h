@@ -13,7 +13,7 @@
 namespace qv {
 
 class Clipboard {
-public:
+  public:
     virtual ~Clipboard() = default;
     virtual void setText(const std::string& text) = 0;
     virtual std::string getText() = 0;
@@ -22,20 +22,20 @@ public:
 };
 
 class ShareSheet {
-public:
+  public:
     virtual ~ShareSheet() = default;
     virtual void shareText(const std::string& text, const std::string& subject) = 0;
     virtual void shareFile(const std::string& path, const std::string& subject) = 0;
 };
 
 class UrlOpener {
-public:
+  public:
     virtual ~UrlOpener() = default;
     virtual void open(const std::string& url) = 0;
 };
 
 class Vibrator {
-public:
+  public:
     virtual ~Vibrator() = default;
     virtual void vibrate() = 0;
 };
@@ -46,14 +46,14 @@ struct RgbPicture {
     std::vector<uint8_t> rgb;
 };
 class ScreenCapture {
-public:
+  public:
     virtual ~ScreenCapture() = default;
     virtual RgbPicture capture() = 0;
 };
 
 // QR scanning: on a phone the camera; on desktop a picture file or the clipboard.
 class QrScanner {
-public:
+  public:
     virtual ~QrScanner() = default;
     // Starts a scan; the result (decoded text, or nullopt when cancelled/none found)
     // is delivered on the main thread.
@@ -61,14 +61,14 @@ public:
 };
 
 class PermissionService {
-public:
+  public:
     virtual ~PermissionService() = default;
     virtual bool hasPermission(const std::string& name) = 0;
     virtual void requestPermission(const std::string& name) = 0;
 };
 
 class NetworkReachability {
-public:
+  public:
     virtual ~NetworkReachability() = default;
     virtual bool reachable() const = 0;
 };

@@ -29,7 +29,9 @@ void MemoryPreferenceStore::DeleteKey(std::string_view key) {
     if (it != values_.end()) values_.erase(it);
 }
 
-void MemoryPreferenceStore::DeleteAll() { values_.clear(); }
+void MemoryPreferenceStore::DeleteAll() {
+    values_.clear();
+}
 
 bool MemoryPreferenceStore::HasKey(std::string_view key) const {
     return values_.find(key) != values_.end();
@@ -44,9 +46,15 @@ void MemoryPreferenceStore::apply(const PrefBatch& batch) {
     auto next = values_;
     for (const auto& op : batch.ops()) {
         switch (op.kind) {
-            case PrefBatch::Op::SetString: next.insert_or_assign(op.key, PrefValue(op.text)); break;
-            case PrefBatch::Op::SetInt: next.insert_or_assign(op.key, PrefValue(op.number)); break;
-            case PrefBatch::Op::Delete: next.erase(op.key); break;
+            case PrefBatch::Op::SetString:
+                next.insert_or_assign(op.key, PrefValue(op.text));
+                break;
+            case PrefBatch::Op::SetInt:
+                next.insert_or_assign(op.key, PrefValue(op.number));
+                break;
+            case PrefBatch::Op::Delete:
+                next.erase(op.key);
+                break;
         }
     }
     values_.swap(next);

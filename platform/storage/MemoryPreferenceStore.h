@@ -7,7 +7,7 @@ namespace qv {
 
 // Preference store that lives only as long as the object: tests and scripted runs.
 class MemoryPreferenceStore final : public PreferenceStore {
-public:
+  public:
     void SetString(std::string_view key, std::string_view value) override;
     std::string GetString(std::string_view key) const override;
     void SetInt(std::string_view key, int32_t value) override;
@@ -16,11 +16,13 @@ public:
     void DeleteAll() override;
     bool HasKey(std::string_view key) const override;
     void apply(const PrefBatch& batch) override;
-    std::map<std::string, PrefValue> all() const override { return {values_.begin(), values_.end()}; }
+    std::map<std::string, PrefValue> all() const override {
+        return {values_.begin(), values_.end()};
+    }
     // Fails the next apply() after `writes` operations, for crash-safety tests.
     void failAfter(int writes) { failAfter_ = writes; }
 
-private:
+  private:
     std::map<std::string, PrefValue, std::less<>> values_;
     int failAfter_ = -1;
 };

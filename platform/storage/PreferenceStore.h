@@ -20,7 +20,7 @@ using PrefValue = std::variant<std::string, int32_t>;
 
 // Several writes applied all together or not at all.
 class PrefBatch {
-public:
+  public:
     struct Op {
         enum Kind { SetString, SetInt, Delete } kind;
         std::string key;
@@ -42,12 +42,12 @@ public:
     const std::vector<Op>& ops() const { return ops_; }
     bool empty() const { return ops_.empty(); }
 
-private:
+  private:
     std::vector<Op> ops_;
 };
 
 class PreferenceStore {
-public:
+  public:
     virtual ~PreferenceStore() = default;
     virtual void SetString(std::string_view key, std::string_view value) = 0;
     virtual std::string GetString(std::string_view key) const = 0;

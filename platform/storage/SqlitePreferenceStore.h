@@ -10,7 +10,7 @@ namespace qv {
 // Preferences in one SQLite database (WAL, owner-only file). Every write is
 // durable when it returns; a batch is one transaction.
 class SqlitePreferenceStore final : public PreferenceStore {
-public:
+  public:
     explicit SqlitePreferenceStore(const std::string& path);
     ~SqlitePreferenceStore() override;
     SqlitePreferenceStore(const SqlitePreferenceStore&) = delete;
@@ -26,7 +26,7 @@ public:
     void apply(const PrefBatch& batch) override;
     std::map<std::string, PrefValue> all() const override;
 
-private:
+  private:
     void exec(const char* sql) const;
     void applyOp(const PrefBatch::Op& op);
     sqlite3* db_ = nullptr;

@@ -11,7 +11,7 @@
 namespace qv {
 
 class RecordingClipboard final : public Clipboard {
-public:
+  public:
     void setText(const std::string& t) override { text = t; }
     std::string getText() override { return text; }
     std::optional<Image> getImage() override { return image; }
@@ -20,32 +20,36 @@ public:
 };
 
 class RecordingShareSheet final : public ShareSheet {
-public:
+  public:
     struct Shared {
         std::string what;  // text or file path
         std::string subject;
         bool isFile;
     };
-    void shareText(const std::string& t, const std::string& s) override { shared.push_back({t, s, false}); }
-    void shareFile(const std::string& p, const std::string& s) override { shared.push_back({p, s, true}); }
+    void shareText(const std::string& t, const std::string& s) override {
+        shared.push_back({t, s, false});
+    }
+    void shareFile(const std::string& p, const std::string& s) override {
+        shared.push_back({p, s, true});
+    }
     std::vector<Shared> shared;
 };
 
 class RecordingUrlOpener final : public UrlOpener {
-public:
+  public:
     void open(const std::string& url) override { opened.push_back(url); }
     std::vector<std::string> opened;
 };
 
 class RecordingVibrator final : public Vibrator {
-public:
+  public:
     void vibrate() override { ++count; }
     int count = 0;
 };
 
 // A grey picture of the logical screen size until a renderer provides real pixels.
 class BlankScreenCapture final : public ScreenCapture {
-public:
+  public:
     RgbPicture capture() override {
         RgbPicture p;
         p.width = 390;
@@ -57,7 +61,7 @@ public:
 
 // Hands out queued scan results (nullopt = the user cancelled).
 class QueuedQrScanner final : public QrScanner {
-public:
+  public:
     void scan(std::function<void(std::optional<std::string>)> done) override {
         ++scans;
         if (results.empty()) {
@@ -73,7 +77,7 @@ public:
 };
 
 class RecordingPermissions final : public PermissionService {
-public:
+  public:
     bool hasPermission(const std::string& n) override { return granted.count(n) > 0; }
     void requestPermission(const std::string& n) override { requested.push_back(n); }
     std::set<std::string> granted;
@@ -81,7 +85,7 @@ public:
 };
 
 class SettableNetwork final : public NetworkReachability {
-public:
+  public:
     bool reachable() const override { return up; }
     bool up = true;
 };

@@ -2,7 +2,6 @@
 // paper and its burn, the send-failed list and the report pop-ups.
 #include "contacts/edit/AddUnkownFriend.h"
 #include "contacts/list/FriendOrder.h"
-#include "platform/engine/FindNamed.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/compose/MsgManager.h"
 #include "messaging/inbox/MessageCountView.h"
@@ -16,6 +15,7 @@
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"
 #include "messaging/spam/SyncBlockedAccount.h"
 #include "platform/engine/Effects.h"
+#include "platform/engine/FindNamed.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
 #include "server_link/ServerCommunication.h"

@@ -5,9 +5,9 @@
 #include "TestScene.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/Fonts.h"
-#include "platform/image/Png.h"
 #include "desktop/SoftwareSurface.h"
 #include "platform/engine/Effects.h"
+#include "platform/image/Png.h"
 #include "platform/storage/Files.h"
 
 namespace qv::desktop {

@@ -217,7 +217,7 @@ TEST(SendFailedMap, ReadsTheTwoLevelAnswerAndCounts) {
     EXPECT_THROW(Json::parse(R"({"a":[1]})").get<SendFailedMessageMapChunk>(), Json::exception);
 }
 
-TEST(PostClearFcmToken, PostsTheSpecRequestAndEncodesOutsideInput) {
+TEST(PostClearFcmToken, PostsTheClearRequestAndEncodesOutsideInput) {
     auto app = AppProcess::inMemory();
     auto http = std::make_shared<FakeHttpClient>();
     app->http = http;
