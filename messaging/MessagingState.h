@@ -1,8 +1,9 @@
 #pragma once
-// What the messaging screens keep for as long as the process runs, and
-// pointers to the live screen components of the loaded main scene. The
-// components set and clear their own pointer, so a handler that runs with no
-// main scene finds nothing and does nothing.
+// What the messaging screens keep for the signed-in account (account state:
+// a sign-out forgets it), and pointers to the live screen components of the
+// loaded main scene. The components set and clear their own pointer, so a
+// handler that runs with no main scene (or after a sign-out) finds nothing
+// and does nothing.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -48,13 +49,13 @@ struct MessagingState {
 };
 
 inline MessagingState& messagingState(AppProcess& app) {
-    return app.state<MessagingState>();
+    return app.account<MessagingState>();
 }
 
 // ServerCommunication.messageData: the notes downloaded for the reading screen;
 // the first is the one on screen.
 inline std::vector<MessageData>& messageData(AppProcess& app) {
-    return ServerCommunication::shared(app).messageData;
+    return app.account<DownloadedNotes>().messageData;
 }
 
 }  // namespace qv

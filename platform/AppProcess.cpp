@@ -33,7 +33,13 @@ AppProcess::~AppProcess() {
     // Components may still reach services while they are torn down.
     scenes_.unload();
     scenes_.collectGarbage();
+    accountStates_.clear();
     states_.clear();
+}
+
+void AppProcess::forgetAccount() {
+    ++accountGeneration_;
+    for (auto& [type, slot] : accountStates_) slot.renew(slot.object.get());
 }
 
 std::unique_ptr<AppProcess> AppProcess::inMemory(AppConfig config, std::string dataDir) {

@@ -2,11 +2,13 @@
 // Everything one running app owns: its platform services, its clock and loop,
 // its scenes, and the process-wide state of every subsystem. One per simulated
 // phone in a test, so two phones can talk in one process.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/config/AppConfig.h"
 #include "platform/engine/Clock.h"
@@ -86,6 +88,42 @@ class AppProcess {
         states_[std::type_index(typeid(T))] = std::move(value);
     }
 
+    // State of the signed-in account (keys in memory, wallet tables, inbox,
+    // lists, the selection): one T per account, made on first use. It ends
+    // with forgetAccount(), so nothing of an account outlives a sign-out by
+    // being forgotten somewhere.
+    template <class T>
+    T& account() {
+        auto key = std::type_index(typeid(T));
+        auto it = accountStates_.find(key);
+        if (it == accountStates_.end()) {
+            AccountSlot slot;
+            slot.object = std::make_shared<T>();
+            slot.renew = [](void* p) {
+                std::destroy_at(static_cast<T*>(p));
+                std::construct_at(static_cast<T*>(p));
+            };
+            it = accountStates_.emplace(key, std::move(slot)).first;
+        }
+        return *static_cast<T*>(it->second.object.get());
+    }
+    // Ends the account: every account object is destroyed (its destructor
+    // wipes what it holds) and made anew, empty, in the same place, so a
+    // screen still holding a reference until its scene is gone sees an empty
+    // account, never freed memory. Continuations made by whileSameAccount
+    // before this call do nothing afterwards.
+    void forgetAccount();
+    uint64_t accountGeneration() const { return accountGeneration_; }
+    // Wraps the continuation of work in flight (an HTTP reply, a timer): it
+    // runs only while the account that started the work is still the one.
+    template <class F>
+    auto whileSameAccount(F fn) {
+        return [this, generation = accountGeneration_, fn = std::move(fn)](auto&&... args) {
+            if (accountGeneration_ != generation) return;
+            fn(std::forward<decltype(args)>(args)...);
+        };
+    }
+
     // Application lifecycle, as the platform reports it.
     void pause(bool paused);  // onApplicationPause to every component of the scene
     void quit();              // onApplicationQuit
@@ -103,6 +141,12 @@ class AppProcess {
     SceneManager scenes_;
     MainLoop loop_;
     std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+    struct AccountSlot {
+        std::shared_ptr<void> object;
+        void (*renew)(void*) = nullptr;
+    };
+    std::unordered_map<std::type_index, AccountSlot> accountStates_;
+    uint64_t accountGeneration_ = 0;
 };
 
 }  // namespace qv

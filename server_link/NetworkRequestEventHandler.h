@@ -23,7 +23,7 @@
 
 namespace qv {
 
-// Process-wide: the send-failed map, replaced by each "fetchSendFailedMessageMap"
+// Account state: the send-failed map, replaced by each "fetchSendFailedMessageMap"
 // answer (the send-failed list's handler does that) and shrunk by resend/dismiss.
 struct NetworkRequestState {
     SendFailedMessageMap sendFailedMessageQueue;
@@ -33,7 +33,9 @@ class NetworkRequestEventHandler : public Component {
   public:
     explicit NetworkRequestEventHandler(AppProcess& app) : app_(app) {}
 
-    static NetworkRequestState& shared(AppProcess& app) { return app.state<NetworkRequestState>(); }
+    static NetworkRequestState& shared(AppProcess& app) {
+        return app.account<NetworkRequestState>();
+    }
 
     // --- signed requests that read this screen's views
     bool sendMessage();                // "MsgInput" inside writeMessage -> "messaging"

@@ -51,9 +51,6 @@ using MessageListenerRef = std::shared_ptr<const MessageListener>;
 struct ServerCommunicationState {
     std::string TargetIP;
     bool is_shared_cliked = false;  // a share sheet is opening: ignore the next pause
-    std::string decryptedMessageContent;
-    std::string finalDecodedContent;
-    std::vector<MessageData> messageData;
     std::shared_ptr<WsClient> client;
     std::optional<Timer> websocketTimeoutTimer;  // 16000 ms
     std::vector<std::string> NO_NEED_RESPONSE_TOPIC{"heartbeatPong"};
@@ -70,6 +67,13 @@ struct ServerCommunicationState {
 
     ServerCommunication* current = nullptr;  // the live component, if any
     bool bound = false;
+};
+
+// ServerCommunication.messageData: the notes downloaded for the reading
+// screen, the first being the one on screen. Account state
+// (app.account<DownloadedNotes>()): a sign-out forgets them.
+struct DownloadedNotes {
+    std::vector<MessageData> messageData;
 };
 
 class ServerCommunication : public Component {

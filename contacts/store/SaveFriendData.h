@@ -28,7 +28,8 @@ namespace qv {
 
 class AddFriendPanel;
 
-// The friend tables and the add-friend flow's working data; one per process.
+// The friend tables and the add-friend flow's working data of the signed-in
+// account (account state: a sign-out forgets them).
 struct SaveFriendDataState {
     FriendMap FriendList;          // the current friend table
     FriendMap ImportedFriendList;  // staging map of the export; empty between uses
@@ -67,7 +68,9 @@ class SaveFriendData : public Component {
     AddOutcome CreateNewFriend();
 
     // --- the store, usable from anywhere in the process ---
-    static SaveFriendDataState& state(AppProcess& app) { return app.state<SaveFriendDataState>(); }
+    static SaveFriendDataState& state(AppProcess& app) {
+        return app.account<SaveFriendDataState>();
+    }
     static const FriendMap& friends(AppProcess& app) { return state(app).FriendList; }
     static const FriendInfo* findFriend(AppProcess& app, const std::string& address);
     static std::string displayName(AppProcess& app, const std::string& address);

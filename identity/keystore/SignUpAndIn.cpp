@@ -91,8 +91,18 @@ std::string requirePin(AppProcess& app) {
 
 }  // namespace
 
+SignUpAndIn::~SignUpAndIn() {
+    auto wipe = [](std::string& s) {
+        if (!s.empty()) sodium_memzero(s.data(), s.size());
+    };
+    wipe(PrivateKeyBeforeEncription);
+    if (NewKeyPair && !NewKeyPair->privateKey.empty())
+        sodium_memzero(NewKeyPair->privateKey.data(), NewKeyPair->privateKey.size());
+    for (auto& [name, seed] : walletKeyDictionary) wipe(seed);
+}
+
 SignUpAndIn& SignUpAndIn::of(AppProcess& app) {
-    return app.state<SignUpAndIn>();
+    return app.account<SignUpAndIn>();
 }
 
 void SignUpAndIn::GetNewPrivateKey(AppProcess& app) {

@@ -1,7 +1,8 @@
 #pragma once
 // Creates or restores the account identity and keeps the wallet keys.
-// One object per process (app.state<SignUpAndIn>()): the working fields and
-// the four wallet tables live here; the operations are static and reach it.
+// One object per signed-in account (app.account<SignUpAndIn>()): the working
+// fields and the four wallet tables live here; the operations are static and
+// reach it.
 #include <map>
 #include <memory>
 #include <optional>
@@ -25,6 +26,11 @@ struct KeyStoreError : std::runtime_error {
 class SignUpAndIn {
   public:
     static SignUpAndIn& of(AppProcess& app);
+
+    SignUpAndIn() = default;
+    SignUpAndIn(const SignUpAndIn&) = delete;
+    SignUpAndIn& operator=(const SignUpAndIn&) = delete;
+    ~SignUpAndIn();  // wipes the seeds it holds
 
     // Working fields, set during sign-up / sign-in and cleared by ResetData.
     std::string PrivateKeyBeforeEncription;  // seed hex, in the clear

@@ -22,14 +22,14 @@ class PinPadKeyStoreLink final : public PinPadLink {
   public:
     explicit PinPadKeyStoreLink(AppProcess& app) : app_(app) {}
     void setPrivateKeyMemory(const std::string& seedHex) override {
-        app_.state<UnlockedIdentity>().MyPrivateKeyMemory = seedHex;
+        app_.account<UnlockedIdentity>().MyPrivateKeyMemory = seedHex;
     }
     void clearDigitsAndEntries() override {
         PinEntryState& s = PinEntryState::of(app_);
         s.ResetPIN1234();
         s.ResetPINAB();
     }
-    std::string userPin() const override { return app_.state<UnlockedIdentity>().userPin; }
+    std::string userPin() const override { return app_.account<UnlockedIdentity>().userPin; }
 
   private:
     AppProcess& app_;
@@ -37,8 +37,13 @@ class PinPadKeyStoreLink final : public PinPadLink {
 
 }  // namespace
 
+UnlockedIdentity::~UnlockedIdentity() {
+    wipe(MyPrivateKeyMemory);
+    wipe(userPin);
+}
+
 UnlockedIdentity& UnlockedIdentity::of(AppProcess& app) {
-    UnlockedIdentity& id = app.state<UnlockedIdentity>();
+    UnlockedIdentity& id = app.account<UnlockedIdentity>();
     SignUpAndIn& store = SignUpAndIn::of(app);
     if (!dynamic_cast<PinPadKeyStoreLink*>(store.pinPad.get())) {
         // Values a stand-in link was given before the pad linked in are kept.

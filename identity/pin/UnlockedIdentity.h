@@ -1,7 +1,7 @@
 #pragma once
 // The unlocked account of this process: the decrypted seed and the PIN last
 // accepted. Empty while locked. Everything that signs, decrypts or opens a
-// wallet key reads it here (app.state via UnlockedIdentity::of).
+// wallet key reads it here (account state, via UnlockedIdentity::of).
 #include <string>
 
 namespace qv {
@@ -11,6 +11,11 @@ class AppProcess;
 struct UnlockedIdentity {
     std::string MyPrivateKeyMemory;  // seed hex, 64 lower-case characters; empty when locked
     std::string userPin;             // the PIN last accepted by a PIN pad
+
+    UnlockedIdentity() = default;
+    UnlockedIdentity(const UnlockedIdentity&) = delete;
+    UnlockedIdentity& operator=(const UnlockedIdentity&) = delete;
+    ~UnlockedIdentity();  // wipes both
 
     bool unlocked() const { return !MyPrivateKeyMemory.empty(); }
 
