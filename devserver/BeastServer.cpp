@@ -23,6 +23,7 @@
 #include "devserver/MessageServer.h"
 #include "devserver/Store.h"
 #include "devserver/WireChecks.h"
+#include "platform/text/PercentCodec.h"
 
 namespace qv::devserver {
 
@@ -37,13 +38,6 @@ namespace {
 constexpr std::size_t kMaxFrameBytes = 1 << 20;
 const std::string kWebSocketPrefix = "/websocket/";
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // Query values as the app sends them: "%XX" escapes decoded, all else literal.
 std::map<std::string, std::string> parseQuery(std::string_view query) {
     std::map<std::string, std::string> out;
@@ -54,18 +48,8 @@ std::map<std::string, std::string> parseQuery(std::string_view query) {
         const auto eq = pair.find('=');
         const std::string key(pair.substr(0, eq));
         std::string value;
-        if (eq != std::string_view::npos) {
-            const auto raw = pair.substr(eq + 1);
-            for (size_t i = 0; i < raw.size(); ++i) {
-                if (raw[i] == '%' && i + 2 < raw.size() + 0 && hexValue(raw[i + 1]) >= 0 &&
-                    hexValue(raw[i + 2]) >= 0) {
-                    value += static_cast<char>(hexValue(raw[i + 1]) * 16 + hexValue(raw[i + 2]));
-                    i += 2;
-                } else {
-                    value += raw[i];
-                }
-            }
-        }
+        if (eq != std::string_view::npos)
+            value = percentDecode(pair.substr(eq + 1), PercentTable::QueryValue);
         out.emplace(key, value);
     }
     return out;

@@ -13,6 +13,8 @@
 
 #include "devserver/WireChecks.h"
 #include "identity/crypto/Libsodium.h"
+#include "identity/crypto/SignedText.h"
+#include "platform/text/PercentCodec.h"
 
 namespace qv::devserver {
 
@@ -72,40 +74,20 @@ QuorvelTransaction ServiceAccount::makeNote(const std::string& text, const std::
                                             const std::string& toBoxPublicKey,
                                             int64_t nowMs) const {
     const auto nonce = Libsodium::make_Nonce();
-    const auto box =
-        Libsodium::make_Box(percentEncode(text), nonce, Libsodium::HexToBinary(seedHex),
-                            Libsodium::HexToBinary(toBoxPublicKey));
+    const auto box = Libsodium::make_Box(percentEncode(text, PercentTable::MessageText), nonce,
+                                         Libsodium::HexToBinary(seedHex),
+                                         Libsodium::HexToBinary(toBoxPublicKey));
     SendTransactionChunk chunk;
-    chunk.version = "0.0.9";
+    chunk.version = BLOCK_CHAIN_PROTOCOL_VERSION;
     chunk.from = address;
     chunk.to = to;
     chunk.transactional_data = Libsodium::ByteToHex(box);
     chunk.nonce = Libsodium::ByteToHex(nonce);
     chunk.timestamp = nowMs * 1000;
     chunk.box_public_key = boxPublicKey;
-    const std::string thash = Libsodium::SHA256Hash(chunkText(chunk));
-    return QuorvelTransaction(chunk, thash, publicKey,
-                              Libsodium::make_signature(thash, seedHex, publicKey));
-}
-
-std::string percentEncode(const std::string& text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool alnum =
-            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-        if (alnum || c == '!' || c == '(' || c == ')' || c == '*' || c == '-' || c == '.' ||
-            c == '_') {
-            out += static_cast<char>(c);
-        } else if (c == ' ') {
-            out += '+';
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    TextSignature s = signText(chunkText(chunk), {seedHex, publicKey});
+    return QuorvelTransaction(chunk, std::move(s.hash), std::move(s.publicKey),
+                              std::move(s.signature));
 }
 
 }  // namespace qv::devserver

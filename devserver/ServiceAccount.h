@@ -26,8 +26,4 @@ struct ServiceAccount {
                                 const std::string& toBoxPublicKey, int64_t nowMs) const;
 };
 
-// The message text encoding of the app: UTF-8 bytes, A-Z a-z 0-9 ! ( ) * - . _
-// as they are, space as "+", every other byte "%XX" in upper case.
-std::string percentEncode(const std::string& text);
-
 }  // namespace qv::devserver

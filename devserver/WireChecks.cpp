@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "identity/crypto/Libsodium.h"
+#include "identity/crypto/AddressCheck.h"
 
 namespace qv::devserver {
 
@@ -14,10 +14,7 @@ bool isLowerHex(std::string_view text, std::size_t length) {
 }
 
 bool isAddress(std::string_view text) {
-    if (text.size() != 48 || text.substr(0, 4) != "0x1k") return false;
-    if (!isLowerHex(text.substr(4), 44)) return false;
-    const std::string body(text.substr(0, 44));
-    return Libsodium::SHA256Hash(Libsodium::SHA256Hash(body)).substr(0, 4) == text.substr(44);
+    return isValidAddress(text);
 }
 
 }  // namespace qv::devserver

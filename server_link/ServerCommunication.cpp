@@ -8,10 +8,10 @@
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/net/HttpClient.h"
+#include "platform/text/PercentCodec.h"
 #include "server_link/Functions.h"
 #include "server_link/Global.h"
 #include "server_link/NetworkRequestEventHandler.h"
-#include "server_link/PercentEncoding.h"
 #include "server_link/ReconnectBackoff.h"
 
 namespace qv {
@@ -178,9 +178,9 @@ void ServerCommunication::PostClearFcmToken(AppProcess& app, const std::string& 
     const std::string token = app.state<Global>().currentFcmToken();
     HttpRequest request;
     request.method = "POST";
-    request.url =
-        getConnectionFullUrlWithPostFix(app, "/clearFcmToken?address=" + queryValueEncode(address) +
-                                                 "&token=" + queryValueEncode(token));
+    request.url = getConnectionFullUrlWithPostFix(
+        app, "/clearFcmToken?address=" + percentEncode(address, PercentTable::QueryValue) +
+                 "&token=" + percentEncode(token, PercentTable::QueryValue));
     if (!app.http) {
         app.log().write("clearFcmToken: no HTTP client");
         return;

@@ -4,18 +4,17 @@
 
 #include "identity/crypto/Libsodium.h"
 #include "platform/json/BoundedJson.h"
+#include "platform/text/PercentCodec.h"
 #include "server_link/Functions.h"
-#include "server_link/PercentEncoding.h"
 
 namespace qv {
 namespace {
 
 template <class Chunk>
 QuorvelTransaction sign(const Chunk& chunk, const SignerKeys& keys) {
-    const std::string text = chunkText(chunk);
-    std::string thash = Libsodium::SHA256Hash(text);
-    std::string signature = Libsodium::make_signature(thash, keys.privateKey, keys.publicKey);
-    return QuorvelTransaction(chunk, std::move(thash), keys.publicKey, std::move(signature));
+    TextSignature s = signText(chunkText(chunk), keys);
+    return QuorvelTransaction(chunk, std::move(s.hash), std::move(s.publicKey),
+                              std::move(s.signature));
 }
 
 // Plain text and seed bytes are overwritten however the function ends.
@@ -41,7 +40,7 @@ QuorvelTransaction signChunk(const SpamTransactionChunk& chunk, const SignerKeys
 }
 
 QuorvelTransaction buildSendMessage(const SendMessageInput& in, const SignerKeys& keys) {
-    std::string encoded = percentEncode(in.text);
+    std::string encoded = percentEncode(in.text, PercentTable::MessageText);
     Libsodium::Bytes seed;
     WipeOnExit forgetText{&encoded, nullptr}, forgetSeed{nullptr, &seed};
     seed = Libsodium::HexToBinary(keys.privateKey);

@@ -7,17 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "identity/crypto/SignedText.h"
 #include "server_link/records/QuorvelTransaction.h"
 
 namespace qv {
 
-inline constexpr const char* BLOCK_CHAIN_PROTOCOL_VERSION = "0.0.9";
-
-// The account key that signs: seed hex (MyPrivateKeyMemory) and "MyPublicKey".
-struct SignerKeys {
-    std::string privateKey;
-    std::string publicKey;
-};
+// The signer is the account key: seed hex (MyPrivateKeyMemory) and "MyPublicKey".
 
 // thash = SHA-256 text of the compact chunk text, signature over those 64
 // characters, both in the envelope beside the chunk text itself.

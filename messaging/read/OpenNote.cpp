@@ -5,8 +5,9 @@
 
 #include "identity/crypto/CryptoError.h"
 #include "identity/crypto/Libsodium.h"
+#include "identity/crypto/TextCodec.h"
 #include "messaging/common/Wipe.h"
-#include "messaging/read/PercentDecode.h"
+#include "platform/text/PercentCodec.h"
 
 namespace qv {
 namespace {
@@ -51,8 +52,11 @@ OpenedNote openNote(const MessageData& note, std::string_view seedHex) {
     try {
         std::string encoded = Libsodium::Decryption(note.transactional_data, note.nonce, seedHex,
                                                     note.box_public_key);
-        out.text = percentDecode(encoded);
+        std::string bytes = percentDecode(encoded, PercentTable::MessageText);
         wipe(encoded);
+        out.text =
+            textcodec::utf8Lossy({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+        wipe(bytes);
         out.opened = true;
     } catch (const CryptoError&) {
         out.text = kNoteNotOpened;

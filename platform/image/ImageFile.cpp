@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/text/PercentCodec.h"
+
 namespace qv {
 
 std::optional<Image> readImageFile(const std::string& path, int maxSide) {
@@ -34,18 +36,7 @@ std::optional<std::string> localPathFromText(const std::string& text) {
     if (line.rfind("file://", 0) == 0) {
         std::string rest = line.substr(7);
         if (rest.rfind("localhost/", 0) == 0) rest = rest.substr(9);
-        std::string decoded;
-        for (size_t i = 0; i < rest.size(); ++i) {
-            if (rest[i] == '%' && i + 2 < rest.size() &&
-                std::isxdigit(static_cast<unsigned char>(rest[i + 1])) &&
-                std::isxdigit(static_cast<unsigned char>(rest[i + 2]))) {
-                decoded.push_back(static_cast<char>(std::stoi(rest.substr(i + 1, 2), nullptr, 16)));
-                i += 2;
-            } else {
-                decoded.push_back(rest[i]);
-            }
-        }
-        line = decoded;
+        line = percentDecode(rest, PercentTable::QueryValue);  // "+" is a plus in a path
     }
     if (line.empty() || line[0] != '/' || line.find('\0') != std::string::npos) return std::nullopt;
     return line;

@@ -20,7 +20,6 @@
 #include "platform/engine/Ui.h"
 #include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
-#include "server_link/PercentEncoding.h"
 #include "server_link/ServerCommunication.h"
 #include "server_link/SignedTransactions.h"
 #include "tests/support/Phone.h"

@@ -7,7 +7,6 @@
 #include "messaging/compose/ByteLimit.h"
 #include "messaging/inbox/CountMap.h"
 #include "messaging/read/OpenNote.h"
-#include "messaging/read/PercentDecode.h"
 #include "messaging/sendfailed/SendFailedRows.h"
 #include "messaging/spam/SpamList.h"
 #include "messaging/time/MessageTime.h"
@@ -133,14 +132,6 @@ TEST(SpamList, UnblockTakesTheAddressPart) {
     EXPECT_EQ(unblockTarget(address), address);
     EXPECT_EQ(unblockTarget("short"), "short");
     EXPECT_EQ(unblockTarget("x+y+z"), "x");
-}
-
-TEST(PercentDecode, AsTheSenderEncoded) {
-    EXPECT_EQ(percentDecode("Gr%C3%BC%C3%9Fe+%2B+100%25+%27ok%27"), "Grüße + 100% 'ok'");
-    EXPECT_EQ(percentDecode("a+b"), "a b");
-    EXPECT_EQ(percentDecode("100%"), "100%");
-    EXPECT_EQ(percentDecode("%zz%4"), "%zz%4");
-    EXPECT_EQ(percentDecode("%FF"), "\xEF\xBF\xBD");  // broken UTF-8 -> U+FFFD
 }
 
 using test::Account;

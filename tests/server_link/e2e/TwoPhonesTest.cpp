@@ -14,9 +14,9 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
 #include "platform/net/BeastWebSocketFactory.h"
+#include "platform/text/PercentCodec.h"
 #include "server_link/Global.h"
 #include "server_link/NetworkRequestEventHandler.h"
-#include "server_link/PercentEncoding.h"
 #include "server_link/ServerCommunication.h"
 #include "server_link/records/MessageCount.h"
 
@@ -162,7 +162,7 @@ TEST_F(TwoPhones, ANoteTravelsIsReadOnceAndIsDeleted) {
     EXPECT_EQ(m.box_public_key, a->boxPublicKey);
     EXPECT_EQ(m.timestamp, count.last_timestamp);
     EXPECT_EQ(Libsodium::Decryption(m.transactional_data, m.nonce, b->seed, m.box_public_key),
-              percentEncode(note));
+              percentEncode(note, PercentTable::MessageText));
 
     // B confirms; the server deletes it and B's counts are empty again.
     b->app->prefs().SetString(prefkeys::OppAddress, a->address);

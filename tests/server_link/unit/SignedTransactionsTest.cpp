@@ -6,7 +6,6 @@
 #include "server_link/Frame.h"
 #include "server_link/Functions.h"
 #include "server_link/Global.h"
-#include "server_link/PercentEncoding.h"
 #include "server_link/SignedTransactions.h"
 #include "tests/server_link/unit/TestKeys.h"
 #include "tests/support/DeepJson.h"
@@ -141,32 +140,6 @@ TEST(SignedTransactions, EnvelopeTravelsAsAFrameWithEscapedChunkText) {
     // What the server reads back is byte for byte what was hashed.
     auto back = Json::parse(frame)["data"].get<QuorvelTransaction>();
     EXPECT_EQ(testkeys::sha256Hex(back.transaction), t.thash);
-}
-
-TEST(PercentEncoding, MessageTextForm) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"a b", "a+b"},
-        {"100%", "100%25"},
-        {"\xC3\xA9", "%C3%A9"},  // é
-        {"'", "%27"},
-        {"AZaz09!()*-._", "AZaz09!()*-._"},
-        {"~+&=/?#", "%7E%2B%26%3D%2F%3F%23"},
-        {"line\nbreak", "line%0Abreak"},
-        {"", ""},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(percentEncode(in), out) << in;
-}
-
-TEST(PercentEncoding, QueryValuesCannotChangeTheUrl) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"0x1k0123456789abcdefABCDEF", "0x1k0123456789abcdefABCDEF"},  // unchanged
-        {"tok-_.~", "tok-_.~"},
-        {"a&token=b", "a%26token%3Db"},
-        {"x/../y?z#w", "x%2F..%2Fy%3Fz%23w"},
-        {"sp ace+plus", "sp%20ace%2Bplus"},
-        {"", ""},
-    };
-    for (const auto& [in, out] : cases) EXPECT_EQ(queryValueEncode(in), out) << in;
 }
 
 TEST(TimestampOffsets, TransactionAndWalletOffsets) {
