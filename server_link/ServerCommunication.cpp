@@ -70,27 +70,19 @@ std::string ServerCommunication::getConnectionFullUrlWithPostFix(AppProcess& app
 
 // --- sending
 
-namespace {
-
-void restartUnlessNoResponse(ServerCommunicationState& s, const std::string& type) {
-    const auto& skip = s.NO_NEED_RESPONSE_TOPIC;
-    if (std::find(skip.begin(), skip.end(), type) == skip.end()) s.websocketTimeoutTimer->reset();
-}
-
-}  // namespace
-
+// Sending never restarts the time-out: on a half-open link a user who keeps
+// acting would otherwise never be timed out, and everything sent meanwhile
+// would be lost. Only what the server sends proves the link alive.
 void ServerCommunication::SendRequest(AppProcess& app, const std::string& type) {
     auto& s = shared(app);
     if (!s.client || s.client->getState() != CustomState::OPENED) return;
     s.client->Send(buildFrame(type, Json::object()));
-    restartUnlessNoResponse(s, type);
 }
 
 void ServerCommunication::SendRequest(AppProcess& app, const std::string& type, const Json& obj) {
     auto& s = shared(app);
     if (!s.client) return;
     s.client->Send(buildFrame(type, obj));
-    restartUnlessNoResponse(s, type);
 }
 
 // --- connection control
@@ -111,6 +103,7 @@ void ServerCommunication::OpenSocket(AppProcess& app) {
     }
     s.client = client;
     s.heardFromServer = false;
+    s.websocketTimeoutTimer->reset();  // bounds the handshake too
     std::weak_ptr<WsClient> weak = client;
     client->Connect([&app, weak](std::exception_ptr error) {
         auto c = weak.lock();
@@ -134,6 +127,7 @@ void ServerCommunication::onConnectFailed(AppProcess& app,
     ++s.failedAttempts;
     s.nextAttemptAtMs =
         Functions::CurrentMilliseconds(app.clock()) + reconnectDelayMs(s.failedAttempts);
+    if (client && s.linkEnded) s.linkEnded();
 }
 
 void ServerCommunication::onConnected(AppProcess& app, const std::shared_ptr<WsClient>& client) {
@@ -172,6 +166,7 @@ void ServerCommunication::CloseSocket(AppProcess& app, const std::string& /*reas
     s.client.reset();
     client->Close();
     client->destroy();
+    if (s.linkEnded) s.linkEnded();
 }
 
 void ServerCommunication::PostClearFcmToken(AppProcess& app, const std::string& address) {
@@ -310,6 +305,11 @@ void ServerCommunication::fixedUpdate(float /*dt*/) {
         if (!s.client) {
             if (Functions::CurrentMilliseconds(app_.clock()) >= s.nextAttemptAtMs) OpenSocket(app_);
         } else if (s.client->getState() == CustomState::CLOSED) {
+            CloseSocket(app_);
+        } else if (s.websocketTimeoutTimer->isTimeOut()) {
+            // A handshake that is never answered: what was queued meanwhile
+            // must come back to the user, not wait on a transport's own limit.
+            app_.log().write("WebSocket connect time-out: no answer for 16000 ms");
             CloseSocket(app_);
         }
         return;

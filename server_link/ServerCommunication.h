@@ -53,7 +53,6 @@ struct ServerCommunicationState {
     bool is_shared_cliked = false;  // a share sheet is opening: ignore the next pause
     std::shared_ptr<WsClient> client;
     std::optional<Timer> websocketTimeoutTimer;  // 16000 ms
-    std::vector<std::string> NO_NEED_RESPONSE_TOPIC{"heartbeatPong"};
 
     // Reconnect back-off: attempts in a row that never heard from the server.
     int failedAttempts = 0;
@@ -64,6 +63,10 @@ struct ServerCommunicationState {
     // notifications the system shows (on resume).
     std::function<void()> initializeFCM;
     std::function<void()> clearNotification;
+    // Called once each time a client is discarded (closed, timed out, refused,
+    // or never connected): every request handed to it that has no answer yet
+    // will never get one.
+    std::function<void()> linkEnded;
 
     ServerCommunication* current = nullptr;  // the live component, if any
     bool bound = false;
@@ -92,8 +95,8 @@ class ServerCommunication : public Component {
     static std::string getConnectionFullUrlWithPostFix(AppProcess& app, const std::string& query);
 
     // No body: sent only while the client is OPENED. With a body: sent whenever
-    // a client exists (queued while connecting). Both restart the time-out
-    // unless the topic needs no response; with no client nothing happens.
+    // a client exists (queued while connecting). With no client nothing
+    // happens. Neither restarts the time-out: only received frames do.
     static void SendRequest(AppProcess& app, const std::string& type);
     static void SendRequest(AppProcess& app, const std::string& type, const Json& obj);
 

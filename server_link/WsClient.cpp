@@ -39,9 +39,10 @@ struct WsClient::Shared : WebSocketListener, std::enable_shared_from_this<Shared
         return true;
     }
 
-    void onReceiveEnded(bool failed) override {
-        if (failed) isOpened.store(CustomState::CLOSED);
-    }
+    // A close frame or the end of the stream ends the connection as surely as
+    // a read error: servers close politely on every deploy, and a link left
+    // "open" would swallow every later send without a signal.
+    void onReceiveEnded(bool /*failed*/) override { isOpened.store(CustomState::CLOSED); }
 
     // A link that can no longer send is closed: otherwise heartbeats would keep
     // it "open" while every request is lost.

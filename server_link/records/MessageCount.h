@@ -21,7 +21,7 @@ inline void to_json(nlohmann::ordered_json& j, const MessageCount& m) {
 
 inline void from_json(const nlohmann::ordered_json& j, MessageCount& m) {
     m.last_timestamp = wire::readInt64(j, "last_timestamp");
-    m.count = static_cast<int32_t>(wire::readInt64(j, "count"));
+    m.count = wire::readInt32(j, "count");
 }
 
 }  // namespace qv

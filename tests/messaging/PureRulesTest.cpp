@@ -54,6 +54,9 @@ TEST(CountMap, AnswerRules) {
     json zeros = {{a, {{"last_timestamp", 1}, {"count", 0}}}};
     json badValue = {{a, {{"last_timestamp", 1}, {"count", "2"}}}};
     json missing = {{a, {{"count", 2}}}};
+    json largest = {{a, {{"last_timestamp", 1}, {"count", INT32_MAX}}}};
+    json tooLarge = {{a, {{"last_timestamp", 1}, {"count", 2147483648LL}}}};
+    json farTooLarge = {{a, {{"last_timestamp", 1}, {"count", UINT64_MAX}}}};
     std::vector<CountCase> cases = {
         {"empty object", json::object(), true, 0, 0},
         {"all zero", zeros, true, 0, 1},
@@ -64,6 +67,9 @@ TEST(CountMap, AnswerRules) {
         {"array", json::array({1, 2}), true, 0, 0},
         {"count as text", badValue, false, 0, 0},
         {"missing member", missing, false, 0, 0},
+        {"largest count", largest, true, INT32_MAX, 1},
+        {"count past 32 bits", tooLarge, false, 0, 0},
+        {"count past 64 bits", farTooLarge, false, 0, 0},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

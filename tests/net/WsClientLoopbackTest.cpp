@@ -225,7 +225,7 @@ TEST_F(Loopback, CloseSendsNormalClosureAndEndsClosed) {
     EXPECT_TRUE(waitFor([&] { return client.getState() == CustomState::CLOSED; }));
 }
 
-TEST_F(Loopback, ServerCloseLeavesOpenedAndCloseThenNeedsNoHandshake) {
+TEST_F(Loopback, ServerCloseEndsTheConnectionAndCloseThenNeedsNoHandshake) {
     LoopbackServer server([](Ws& ws) {
         ws.close(websocket::close_code::going_away);
         beast::flat_buffer b;
@@ -234,8 +234,8 @@ TEST_F(Loopback, ServerCloseLeavesOpenedAndCloseThenNeedsNoHandshake) {
     });
     WsClient client(factory, server.url());
     ASSERT_EQ(connect(client), "");
-    EXPECT_TRUE(waitFor([&] { return !client.IsConnectionOpen(); }));
-    EXPECT_EQ(client.getState(), CustomState::OPENED);
+    EXPECT_TRUE(waitFor([&] { return client.getState() == CustomState::CLOSED; }));
+    EXPECT_FALSE(client.IsConnectionOpen());
     client.Close();
     EXPECT_EQ(client.getState(), CustomState::CLOSED);
 }

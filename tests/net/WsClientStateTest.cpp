@@ -98,7 +98,7 @@ TEST_F(Fixture, EndOfReadingByKind) {
     const std::vector<Case> cases = {
         {"empty text", [](FakeWebSocket& s) { s.deliver(""); }, CustomState::OPENED},
         {"binary", [](FakeWebSocket& s) { s.deliverBinary("\x01\x02"); }, CustomState::OPENED},
-        {"peer close", [](FakeWebSocket& s) { s.endByPeer(); }, CustomState::OPENED},
+        {"peer close", [](FakeWebSocket& s) { s.endByPeer(); }, CustomState::CLOSED},
         {"read error", [](FakeWebSocket& s) { s.failReceive(); }, CustomState::CLOSED},
         {"send failure",
          [](FakeWebSocket& s) {
@@ -144,7 +144,7 @@ TEST_F(Fixture, CloseOnAnAlreadyClosedSocketNeedsNoHandshake) {
     connect();
     socket().acceptConnect();
     socket().endByPeer();
-    EXPECT_EQ(client->getState(), CustomState::OPENED);
+    EXPECT_EQ(client->getState(), CustomState::CLOSED) << "the peer's close ends the connection";
     client->Close();
     EXPECT_FALSE(socket().closeRequested);
     EXPECT_EQ(client->getState(), CustomState::CLOSED);

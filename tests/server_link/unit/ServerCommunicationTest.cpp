@@ -104,19 +104,62 @@ TEST_F(LinkFixture, SilenceForMoreThan16000msClosesAndTheNextStepReconnects) {
     EXPECT_TRUE(connecting->activeSelf());
 }
 
-TEST_F(LinkFixture, AnyFrameOrRequestRestartsTheTimeOutButAPongDoesNot) {
+// A half-open link: the user keeps sending every 10 s, the server says
+// nothing. Only received frames prove the link alive.
+TEST_F(LinkFixture, OnlyReceivedFramesRestartTheTimeOutNotSends) {
+    int ended = 0;
+    ServerCommunication::shared(*app).linkEnded = [&] { ++ended; };
     connect();
     auto first = factory->inner.last();
     run(10000);
     deliver(R"({"type":"nobodyListens","data":{}})");
-    run(15000);
-    EXPECT_FALSE(first->closeRequested) << "the frame restarted the timer";
-    ServerCommunication::SendRequest(*app, "alivePing");
-    run(15000);
-    EXPECT_FALSE(first->closeRequested) << "the request restarted the timer";
-    ServerCommunication::SendRequest(*app, "heartbeatPong");
-    run(1100);
-    EXPECT_TRUE(first->closeRequested) << "heartbeatPong needs no response";
+    const int64_t heard = now();
+    while (now() - heard <= 16000) {
+        EXPECT_FALSE(first->closeRequested) << now() - heard;
+        ServerCommunication::SendRequest(*app, "messaging", Json::object());
+        ServerCommunication::SendRequest(*app, "alivePing");
+        run(10000);
+    }
+    EXPECT_TRUE(first->closeRequested);
+    EXPECT_LE(now() - heard, 20000) << "closed at the first step past 16000 ms";
+    EXPECT_EQ(ended, 1);
+    EXPECT_EQ(first->sent.size(), 4u) << "two rounds of sends went out before the time-out";
+}
+
+TEST_F(LinkFixture, AHandshakeNeverAnsweredIsGivenUpAfter16000ms) {
+    int ended = 0;
+    ServerCommunication::shared(*app).linkEnded = [&] { ++ended; };
+    loadMain();
+    auto first = factory->inner.last();
+    ServerCommunication::SendRequest(*app, "messaging", Json::object());  // queued
+    run(15900);
+    EXPECT_EQ(client()->getState(), CustomState::CONNECTING);
+    EXPECT_EQ(ended, 0);
+    run(200);
+    EXPECT_TRUE(first->closeRequested) << "the attempt is given up";
+    EXPECT_EQ(ended, 1) << "what was handed over is known to be lost";
+    EXPECT_TRUE(connecting->activeSelf());
+    EXPECT_TRUE(app->log().contains("WebSocket connect time-out: no answer for 16000 ms"));
+    run(3000);
+    EXPECT_EQ(sockets().size(), 2u) << "a new attempt follows";
+}
+
+// A server that closes politely (a close frame or the end of the stream)
+// ends the link at once; the usual reconnection runs at the next step.
+TEST_F(LinkFixture, ACloseByTheServerEndsTheLinkAndReconnects) {
+    int ended = 0;
+    ServerCommunication::shared(*app).linkEnded = [&] { ++ended; };
+    connect();
+    deliver(kPing);
+    frame();
+    ServerCommunication::SendRequest(*app, "messaging", Json::object());
+    socket().endByPeer();
+    frame();
+    EXPECT_EQ(client(), nullptr);
+    EXPECT_EQ(ended, 1);
+    EXPECT_TRUE(connecting->activeSelf());
+    frame();
+    EXPECT_EQ(sockets().size(), 2u) << "it had heard from the server: retried at once";
 }
 
 TEST_F(LinkFixture, AStalledLoopTimesOutBeforeTheQueuedFramesAreHandled) {
@@ -194,11 +237,8 @@ TEST_F(LinkFixture, ListenerRegistryOnAndOff) {
 TEST_F(LinkFixture, RequestsWithoutBodyWaitForNothingWhileConnecting) {
     loadMain();
     ASSERT_EQ(client()->getState(), CustomState::CONNECTING);
-    auto& timer = *ServerCommunication::shared(*app).websocketTimeoutTimer;
-    ASSERT_GT(timer.getElapsedTime(), 0);
     NetworkRequestEventHandler::fetchAllMessageCountList(*app);  // dropped
-    EXPECT_GT(timer.getElapsedTime(), 0) << "a request not sent does not restart the timer";
-    NetworkRequestEventHandler::subscribeNoti(*app, false);  // queued
+    NetworkRequestEventHandler::subscribeNoti(*app, false);      // queued
     socket().acceptConnect();
     ASSERT_FALSE(socket().sent.empty());
     EXPECT_EQ(socket().sent.front(), R"({"type":"subscribeNoti","data":false})");
