@@ -34,8 +34,6 @@ struct MessagingState {
     bool isFromSeeMsg = false;
     // A confirmation is in flight: the buttons wait for the server's answer.
     bool confirmPending = false;
-    // ServerCommunication.SpamUserList: the last blocked list received.
-    std::vector<std::string> SpamUserList;
     // For the "not sent" notice of a refused send: who the last sends were for.
     std::vector<std::string> pendingSendNames;
 

@@ -154,7 +154,6 @@ class ServerCommunication : public Component {
     std::string msg;  // the text last taken from the receive queue
     CustomState customState = CustomState::NOT_INITIALIZED;
     bool isTimeOut = false;
-    std::vector<std::string> SpamUserList;
 
   private:
     void registerListeners();

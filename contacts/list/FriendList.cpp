@@ -20,7 +20,7 @@ View* FriendList::OrderFriend(int FriendNum) {
         return nullptr;
     View& row = View::instantiate(*orderTypes[static_cast<size_t>(FriendNum)], *ordersPanel);
     row.setActive(true);
-    row.position = rowPosition(currOrders);
+    row.position = rowgeometry::position(static_cast<size_t>(currOrders));
     if (auto* order = row.get<FriendOrder>()) order->orderNumber = currOrders;
     // No friend is ever left off: the table grows past its first capacity.
     if (currOrders >= static_cast<int>(orders.size())) orders.resize(currOrders + 1, nullptr);
@@ -38,7 +38,7 @@ void FriendList::RemoveItem(int order) {
         View* row = orders[static_cast<size_t>(i)];
         orders[static_cast<size_t>(i - 1)] = row;
         if (!row) continue;
-        row->position = rowPosition(i - 1);
+        row->position = rowgeometry::position(static_cast<size_t>(i - 1));
         if (auto* o = row->get<FriendOrder>()) o->orderNumber = i - 1;
     }
     orders[static_cast<size_t>(currOrders - 1)] = nullptr;

@@ -6,13 +6,9 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/ui/RowList.h"
 
 namespace qv {
-
-// Row geometry shared by every friend list.
-inline Vec2 rowPosition(int number) {
-    return {0.f, 130.f - 60.f * static_cast<float>(number)};
-}
 
 class FriendList : public Component {
   public:

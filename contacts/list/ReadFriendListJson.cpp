@@ -2,7 +2,6 @@
 
 #include <unicode/unistr.h>
 
-#include "contacts/list/FriendList.h"
 #include "contacts/list/FriendListSyncer.h"
 #include "contacts/list/FriendOrder.h"
 #include "contacts/store/SaveFriendData.h"
@@ -38,47 +37,35 @@ void ReadFriendListJson::start() {
 void ReadFriendListJson::findLists() {
     View* root = app_.scenes().root();
     if (!root) return;
-    if (!ordersPanel) ordersPanel = root->find(kMainListPath);
-    View** groups[4] = {&orderPanelFirstColor, &orderPanelSecondColor, &orderPanelThirdColor,
-                        &orderPanelFourthColor};
+    if (!rows.ordersPanel) rows.ordersPanel = root->find(kMainListPath);
     for (int i = 0; i < 4; ++i)
-        if (!*groups[i]) *groups[i] = root->find(kGroupListPaths[i]);
+        if (!colorGroups[i].ordersPanel)
+            colorGroups[i].ordersPanel = root->find(kGroupListPaths[i]);
 }
 
 void ReadFriendListJson::ClearContactList() {
     findLists();
-    for (View* panel : {ordersPanel, orderPanelFirstColor, orderPanelSecondColor,
-                        orderPanelThirdColor, orderPanelFourthColor})
-        if (panel) panel->destroyChildren();
-    orders.clear();
-    currOrders = 0;
+    rows.clear();
+    for (RowList& group : colorGroups) group.clear();
+    shown_.clear();
+    for (auto& members : groupMembers_) members.clear();
 }
 
-View* ReadFriendListJson::makeRow(View& panel, const std::string& address, const FriendInfo& info,
-                                  int number) {
-    if (orderTypes.empty() || !orderTypes.front()) return nullptr;
-    View& row = View::instantiate(*orderTypes.front(), panel);
-    // Numbered, so that a row can be reached by its path ("FriendRow2").
-    row.name = orderTypes.front()->name + std::to_string(number);
-    row.setActive(true);
-    row.position = rowPosition(number);
-    auto setText = [&row](const char* name, const std::string& value) {
-        if (View* v = row.child(name)) v->text = value;
-    };
-    setText("Address", address);
-    setText("BoxPublicKey", info.PublicKey);
-    setText("NickName", info.NickName);
-    setText("Tag", info.Tag);
+void ReadFriendListJson::fillRow(View& row, size_t number, const std::string& address,
+                                 const FriendInfo& info) {
+    setChildText(row, "Address", address);
+    setChildText(row, "BoxPublicKey", info.PublicKey);
+    setChildText(row, "NickName", info.NickName);
+    setChildText(row, "Tag", info.Tag);
     if (View* img = row.child("TagImg")) {
         img->color = ColorDefinition::colorOf(app_, info.Tag);
         if (View* initial = img->child("Initial")) initial->text = initialOf(info.NickName);
     }
-    if (auto* order = row.get<FriendOrder>()) order->orderNumber = number;
+    if (auto* order = row.get<FriendOrder>()) order->orderNumber = static_cast<int>(number);
     View* rowPtr = &row;
     row.onClick.push_back([this, rowPtr] { GoToContactSelected(*rowPtr); });
     if (View* write = findNamed(row, "writeMsgBtn"))
         write->onClick.push_back([this, rowPtr] { GoToWrittingMsg(*rowPtr); });
-    return &row;
 }
 
 void ReadFriendListJson::SetContactList() {
@@ -89,28 +76,30 @@ void ReadFriendListJson::SetContactList() {
         app_.log().write(std::string("Friend list not rebuilt: ") + e.what());
     }
     auto& s = SaveFriendData::state(app_);
-    if (!ordersPanel) return;
+    if (!rows.ordersPanel) return;
 
-    // The built-in contact first, then every other friend in table order. Each
-    // row has its own place, and each colour group numbers its rows by itself.
-    int place = 0;
+    // The built-in contact first, then every other friend in table order; each
+    // colour group numbers its rows by itself.
     if (auto builtin = SaveFriendData::builtinContact(app_)) {
         auto it = s.FriendList.find(builtin->Address);
-        if (it != s.FriendList.end()) {
-            orders.push_back(makeRow(*ordersPanel, it->first, it->second, place++));
-        }
+        if (it != s.FriendList.end()) shown_.emplace_back(it->first, it->second);
     }
-    View* groups[4] = {orderPanelFirstColor, orderPanelSecondColor, orderPanelThirdColor,
-                       orderPanelFourthColor};
-    int groupCount[4] = {0, 0, 0, 0};
     for (const auto& [address, info] : s.FriendList) {
         if (SaveFriendData::isBuiltinAddress(app_, address)) continue;
-        orders.push_back(makeRow(*ordersPanel, address, info, place++));
         int g = tagNumber(info.Tag);
-        if (g >= 1 && g <= 4 && groups[g - 1])
-            makeRow(*groups[g - 1], address, info, groupCount[g - 1]++);
+        if (g >= 1 && g <= 4) groupMembers_[g - 1].push_back(shown_.size());
+        shown_.emplace_back(address, info);
     }
-    currOrders = place;
+    rows.show(shown_.size(), [this](View& row, size_t number) {
+        fillRow(row, number, shown_[number].first, shown_[number].second);
+    });
+    for (int g = 0; g < 4; ++g) {
+        if (!colorGroups[g].ordersPanel) continue;
+        colorGroups[g].show(groupMembers_[g].size(), [this, g](View& row, size_t number) {
+            const auto& [address, info] = shown_[groupMembers_[g][number]];
+            fillRow(row, number, address, info);
+        });
+    }
 
     if (!s.pendingNotice.empty()) {
         if (Notice) {

@@ -2,14 +2,16 @@
 // Builds the contact screen's lists from the friend file: the main list (the
 // built-in contact first, then by nickname) and the four colour groups. Every
 // rebuild also applies the file rules (ordering, built-in contact, rewrite).
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "contacts/store/FriendInfo.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/ui/RowList.h"
 
 namespace qv {
-
-struct FriendInfo;
 
 class ReadFriendListJson : public Component {
   public:
@@ -24,15 +26,11 @@ class ReadFriendListJson : public Component {
 
     explicit ReadFriendListJson(AppProcess& app) : app_(app) {}
 
-    View* ordersPanel = nullptr;
-    View* orderPanelFirstColor = nullptr;
-    View* orderPanelSecondColor = nullptr;
-    View* orderPanelThirdColor = nullptr;
-    View* orderPanelFourthColor = nullptr;
-    std::vector<View*> orderTypes;  // the first is the friend row
-    int maxOrders = 50;             // first capacity; the table grows past it
-    std::vector<View*> orders;      // main-list rows of the current build
-    int currOrders = 0;
+    // The main list (ordersPanel "Panel For Friend List") and the four colour
+    // groups (orderPanelFirstColor .. orderPanelFourthColor); each has the
+    // friend row as its template.
+    RowList rows;
+    RowList colorGroups[4];
     View* WriteMessage = nullptr;
     View* ContactSelected = nullptr;
     View* Notice = nullptr;  // shown with a text child "NoticeText" for a damaged file
@@ -46,10 +44,15 @@ class ReadFriendListJson : public Component {
     void GoToContactSelected(View& row);
     void GoToWrittingMsg(View& row);
 
+    // The friends shown in the main list, in row order.
+    const std::vector<std::pair<std::string, FriendInfo>>& shownFriends() const { return shown_; }
+
   private:
     void findLists();
-    View* makeRow(View& panel, const std::string& address, const FriendInfo& info, int number);
+    void fillRow(View& row, size_t number, const std::string& address, const FriendInfo& info);
     AppProcess& app_;
+    std::vector<std::pair<std::string, FriendInfo>> shown_;  // address, friend
+    std::vector<size_t> groupMembers_[4];                    // places in shown_
 };
 
 }  // namespace qv

@@ -37,38 +37,38 @@ View* SyncMessageList::container() {
 
 void SyncMessageList::ClearMsgList() {
     rows.clear();
+    shown_.clear();
 }
 
 void SyncMessageList::SetMsgList(const CountMap& originalMessageChunkMap) {
-    const FriendMap& friends = SaveFriendData::friends(app_);
-    CountMap ordered = ArrangingList(originalMessageChunkMap);
-    rows.reset();
+    shown_ = ArrangingList(originalMessageChunkMap);
+    timeText_ = std::make_unique<LocalTimeFormat>(kInboxTimePattern, app_.state<DeviceCulture>());
     rows.ordersPanel = container();
-    LocalTimeFormat timeText(kInboxTimePattern, app_.state<DeviceCulture>());
-    for (auto& [address, record] : ordered) {
-        int index = rows.currOrders;
-        View* row = rows.addRow();
-        if (!row) return;
-        auto it = friends.find(address);
-        std::string name = it != friends.end() ? it->second.NickName : std::string("Unknown");
-        auto* order = row->get<FriendOrder>();
-        if (!order) order = &row->add<FriendOrder>();
-        order->orderNumber = index;
-        order->app = &app_;
-        setChildText(*row, "NickName", name);
-        setChildText(*row, "Timestamp", timeText(record.last_timestamp));
-        setChildText(*row, "FromAddress", address);
-        if (View* badge = row->find("Image")) {
-            if (View* label = badge->find("Text"))
-                label->text = std::to_string(record.count);
-            else
-                badge->text = std::to_string(record.count);
-        }
-        setChildText(*row, "MessageInfoList", messageInfoText(record));
-        auto& info = row->add<SyncMessageInfo>(app_);
-        info.Friend = row;
-        row->onClick = {[&info] { info.TurnOnMsgPanel(); }};
+    rows.show(shown_.size(), [this](View& row, size_t index) { fillRow(row, index); });
+}
+
+void SyncMessageList::fillRow(View& row, size_t index) {
+    const auto& [address, record] = *(shown_.begin() + static_cast<std::ptrdiff_t>(index));
+    const FriendMap& friends = SaveFriendData::friends(app_);
+    auto it = friends.find(address);
+    std::string name = it != friends.end() ? it->second.NickName : std::string("Unknown");
+    auto* order = row.get<FriendOrder>();
+    if (!order) order = &row.add<FriendOrder>();
+    order->orderNumber = static_cast<int>(index);
+    order->app = &app_;
+    setChildText(row, "NickName", name);
+    setChildText(row, "Timestamp", (*timeText_)(record.last_timestamp));
+    setChildText(row, "FromAddress", address);
+    if (View* badge = row.find("Image")) {
+        if (View* label = badge->find("Text"))
+            label->text = std::to_string(record.count);
+        else
+            badge->text = std::to_string(record.count);
     }
+    setChildText(row, "MessageInfoList", messageInfoText(record));
+    auto& info = row.add<SyncMessageInfo>(app_);
+    info.Friend = &row;
+    row.onClick = {[&info] { info.TurnOnMsgPanel(); }};
 }
 
 void clearInbox(AppProcess& app) {

@@ -1,11 +1,13 @@
 #pragma once
 // The inbox list: one row per sender from the server's count map, newest first.
+#include <memory>
 #include <string>
 
-#include "messaging/common/RowTable.h"
 #include "messaging/inbox/CountMap.h"
+#include "messaging/time/MessageTime.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/ui/RowList.h"
 
 namespace qv {
 
@@ -16,7 +18,7 @@ class SyncMessageList : public Component {
 
     explicit SyncMessageList(AppProcess& app) : app_(app) {}
 
-    RowTable rows;  // maxOrders, orderTypes, orders, currOrders, ordersPanel
+    RowList rows;  // maxOrders, orderTypes, ordersPanel; a row per sender
 
     void awake() override { bindFriendRebuild(); }
     void onDestroy() override;
@@ -30,9 +32,15 @@ class SyncMessageList : public Component {
         return arrangeNewestFirst(originalMessageChunkMap);
     }
 
+    // The senders shown, in row order.
+    const CountMap& shownEntries() const { return shown_; }
+
   private:
     View* container();
+    void fillRow(View& row, size_t index);
     AppProcess& app_;
+    CountMap shown_;
+    std::unique_ptr<LocalTimeFormat> timeText_;
 };
 
 // The count-map handler ("fetchAllMessageCountList").

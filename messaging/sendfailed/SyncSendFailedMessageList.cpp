@@ -38,29 +38,29 @@ void SyncSendFailedMessageList::showBadges(bool shown) {
 }
 
 void SyncSendFailedMessageList::SetContactList() {
-    rows.reset();
-    auto records = refineSendFailedMessages(queueOf(app_), SaveFriendData::friends(app_),
-                                            app_.state<DeviceCulture>());
-    for (const auto& record : records) {
-        View* row = rows.addRow();
-        if (!row) break;
-        setChildText(*row, "Nickname", record.nickname);
-        setChildText(*row, "TargetAddress", record.targetAddress);
-        setChildText(*row, "Time", record.timeString);
-        setChildText(*row, "Thash", record.thash);
-        auto& manager = row->add<SendFailedMessageManager>(app_);
-        manager.SendFailedMessageItem = row;
-        if (View* resend = row->find("ResendBtn")) {
-            resend->setActive(mayResend(app_, record.targetAddress, record.thash));
-            resend->onClick = {[&manager] { manager.resendFailedMesssage(); }};
-        }
-        if (View* dismiss = row->find("DismissBtn"))
-            dismiss->onClick = {[&manager] { manager.dismissFailedMessage(); }};
-    }
-    if (rows.currOrders == 0) {
+    records_ = refineSendFailedMessages(queueOf(app_), SaveFriendData::friends(app_),
+                                        app_.state<DeviceCulture>());
+    rows.show(records_.size(), [this](View& row, size_t index) { fillRow(row, index); });
+    if (rows.size() == 0) {
         showBadges(false);
         if (SendFailedMessageList) SendFailedMessageList->setActive(false);
     }
+}
+
+void SyncSendFailedMessageList::fillRow(View& row, size_t index) {
+    const RefinedSendFailedMessageChunk& record = records_[index];
+    setChildText(row, "Nickname", record.nickname);
+    setChildText(row, "TargetAddress", record.targetAddress);
+    setChildText(row, "Time", record.timeString);
+    setChildText(row, "Thash", record.thash);
+    auto& manager = row.add<SendFailedMessageManager>(app_);
+    manager.SendFailedMessageItem = &row;
+    if (View* resend = row.find("ResendBtn")) {
+        resend->setActive(mayResend(app_, record.targetAddress, record.thash));
+        resend->onClick = {[&manager] { manager.resendFailedMesssage(); }};
+    }
+    if (View* dismiss = row.find("DismissBtn"))
+        dismiss->onClick = {[&manager] { manager.dismissFailedMessage(); }};
 }
 
 bool mayResend(AppProcess& app, const std::string& targetAddress, const std::string& thash) {

@@ -2,11 +2,13 @@
 // The send-failed list: one row per undelivered note, oldest first, with
 // resend (only for notes this account signed) and dismiss.
 #include <string>
+#include <vector>
 
 #include "messaging/common/JsonText.h"
-#include "messaging/common/RowTable.h"
+#include "messaging/sendfailed/SendFailedRows.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/ui/RowList.h"
 
 namespace qv {
 
@@ -14,7 +16,7 @@ class SyncSendFailedMessageList : public Component {
   public:
     explicit SyncSendFailedMessageList(AppProcess& app) : app_(app) {}
 
-    RowTable rows;  // ordersPanel = PanelForMessage
+    RowList rows;  // ordersPanel = PanelForMessage
     View* SentFailedNoti = nullptr;
     View* SentFailedBottomNoti[4] = {};
     View* SendFailedMessageList = nullptr;  // hidden when there are no rows
@@ -22,12 +24,17 @@ class SyncSendFailedMessageList : public Component {
     void awake() override;
     void onDestroy() override;
 
-    void ClearContactList() { rows.clear(); }
+    void ClearContactList() {
+        rows.clear();
+        records_.clear();
+    }
     void SetContactList();
 
   private:
     void showBadges(bool shown);
+    void fillRow(View& row, size_t index);
     AppProcess& app_;
+    std::vector<RefinedSendFailedMessageChunk> records_;  // in row order
 };
 
 // One row's resend and dismiss.

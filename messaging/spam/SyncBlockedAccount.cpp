@@ -40,18 +40,19 @@ void SyncBlockedAccount::setBlockedAccountsList(const std::vector<std::string>& 
         ClearBlockUserList();
         return;
     }
-    rows.reset();
+    addresses_ = SpamUserList;
     if (View* root = app_.scenes().root())
         if (View* panel = root->find(kPanelPath)) rows.ordersPanel = panel;
-    for (const std::string& address : SpamUserList) {
-        View* row = rows.addRow();
-        if (!row) break;
-        setChildText(*row, "Address", address);
-        View* input = UnblockInput;
-        row->onClick = {[input, address] {
-            if (input) input->setInputText(address);
-        }};
-    }
+    rows.show(addresses_.size(), [this](View& row, size_t index) { fillRow(row, index); });
+}
+
+void SyncBlockedAccount::fillRow(View& row, size_t index) {
+    const std::string& address = addresses_[index];
+    setChildText(row, "Address", address);
+    View* input = UnblockInput;
+    row.onClick = {[input, address] {
+        if (input) input->setInputText(address);
+    }};
 }
 
 void GetBlockedUser::onEnable() {
@@ -63,8 +64,6 @@ void onSpamUserList(AppProcess& app, const FrameValue& data) {
     if (state.blocked) state.blocked->ClearBlockUserList();
     std::vector<std::string> list = splitSpamUserList(data);
     if (list.empty()) return;
-    state.SpamUserList = list;
-    if (ServerCommunication* link = ServerCommunication::current(app)) link->SpamUserList = list;
     if (state.blocked) state.blocked->setBlockedAccountsList(list);
 }
 

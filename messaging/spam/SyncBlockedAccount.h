@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "messaging/common/JsonText.h"
-#include "messaging/common/RowTable.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/ui/RowList.h"
 
 namespace qv {
 
@@ -19,17 +19,22 @@ class SyncBlockedAccount : public Component {
 
     explicit SyncBlockedAccount(AppProcess& app) : app_(app) {}
 
-    RowTable rows;
+    RowList rows;
     View* UnblockInput = nullptr;  // oppAddressText: a tap on a row fills it
 
     void awake() override;
     void onDestroy() override;
 
-    void ClearBlockUserList() { rows.clear(); }
+    void ClearBlockUserList() {
+        rows.clear();
+        addresses_.clear();
+    }
     void setBlockedAccountsList(const std::vector<std::string>& SpamUserList);
 
   private:
+    void fillRow(View& row, size_t index);
     AppProcess& app_;
+    std::vector<std::string> addresses_;  // in row order
 };
 
 // Asks for the blocked list when its panel is shown.

@@ -40,6 +40,18 @@ size_t View::siblingIndex() const {
     return 0;
 }
 
+void View::setSiblingIndex(size_t index) {
+    if (!parent_) return;
+    auto& sib = parent_->children_;
+    size_t at = parent_->indexOf(this);
+    if (at >= sib.size()) return;
+    index = std::min(index, sib.size() - 1);
+    if (index == at) return;
+    auto owned = std::move(sib[at]);
+    sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(at));
+    sib.insert(sib.begin() + static_cast<std::ptrdiff_t>(index), std::move(owned));
+}
+
 View* View::find(std::string_view path) const {
     const View* cur = this;
     while (!path.empty() && cur) {

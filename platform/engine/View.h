@@ -63,6 +63,8 @@ class View {
     View* child(std::string_view childName) const;  // first direct child of that name
     View* childAt(size_t index) const;
     size_t siblingIndex() const;
+    // Moves this view to place `index` among its siblings (the last place when past the end).
+    void setSiblingIndex(size_t index);
     // Slash-separated path of names below this view ("A/B/C"); nullptr when absent.
     View* find(std::string_view path) const;
     View& at(std::string_view path) const;  // as find, throws std::out_of_range

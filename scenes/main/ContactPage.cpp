@@ -506,13 +506,16 @@ void buildContactPage(View& contact, AppProcess& app) {
     // friend table is loaded when the main scene starts, whichever page is open.
     View& builder = ui::node(canvas, "Contact List Builder");
     auto& lists = builder.add<ReadFriendListJson>(app);
-    lists.ordersPanel = &all.at("Viewport/Panel For Friend List");
-    lists.orderPanelFirstColor = &first.at("Viewport/Panel For FirstColor");
-    lists.orderPanelSecondColor = &second.at("Viewport/Panel For SecondColor");
-    lists.orderPanelThirdColor = &third.at("Viewport/Panel For ThirdColor");
-    lists.orderPanelFourthColor = &fourth.at("Viewport/Panel For FourthColor");
-    lists.orderTypes = {&rowTemplate};
-    lists.maxOrders = 50;
+    lists.rows.ordersPanel = &all.at("Viewport/Panel For Friend List");
+    lists.colorGroups[0].ordersPanel = &first.at("Viewport/Panel For FirstColor");
+    lists.colorGroups[1].ordersPanel = &second.at("Viewport/Panel For SecondColor");
+    lists.colorGroups[2].ordersPanel = &third.at("Viewport/Panel For ThirdColor");
+    lists.colorGroups[3].ordersPanel = &fourth.at("Viewport/Panel For FourthColor");
+    for (RowList* list : {&lists.rows, &lists.colorGroups[0], &lists.colorGroups[1],
+                          &lists.colorGroups[2], &lists.colorGroups[3]}) {
+        list->orderTypes = {&rowTemplate};
+        list->maxOrders = 50;
+    }
     lists.ContactSelected = panel.child("ContactSelected");
     lists.Notice = &notice;
     auto& popups = builder.add<ContactPopups>();

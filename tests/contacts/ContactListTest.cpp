@@ -56,7 +56,7 @@ TEST_F(ContactList, BuiltinFirstThenAlphabeticalAndTheColourGroups) {
     EXPECT_TRUE(rowNames(p, group(1)).empty());
     EXPECT_TRUE(rowNames(p, group(3)).empty());
     EXPECT_TRUE(rowNames(p, group(4)).empty());
-    View& first = *p.view(kMainList).childAt(1);
+    View& first = p.view(std::string(kMainList) + "/FriendRow1");
     EXPECT_EQ(first.at("TagImg").color, ColorDefinition::colorOf(p.app(), "TagBtn0"));
     EXPECT_EQ(first.at("TagImg/Initial").text, "A");
     EXPECT_EQ(first.at("Address").text, alice.Address);

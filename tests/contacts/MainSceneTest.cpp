@@ -23,9 +23,7 @@ TEST(MainScene, ContactTabListsFriendsAndWritesToTheTappedOne) {
     p.tap("MainCanvas/BottomBar/ContactTab");
     ASSERT_TRUE(p.shown(kMainList));
     ASSERT_EQ(p.view(kMainList).children().size(), 2u);
-    View& zoeRow = *p.view(kMainList).childAt(1);
-    EXPECT_EQ(zoeRow.at("NickName").text, "Zoe");
-    EXPECT_EQ(zoeRow.name, "FriendRow1");
+    EXPECT_EQ(p.text(std::string(kMainList) + "/FriendRow1/NickName"), "Zoe");
     p.tap(std::string(kMainList) + "/FriendRow1/writeMsgBtn");
     EXPECT_EQ(p.prefs().GetString(prefkeys::FriendAddress), zoe.Address);
     EXPECT_EQ(p.prefs().GetString(prefkeys::FriendBoxPublicKey), zoe.PublicKey);

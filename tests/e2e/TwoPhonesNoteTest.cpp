@@ -76,17 +76,17 @@ class Person {
         phone->tap(kAddPanel + "/AddBtn");
         phone->tap(kAddPanel + "/SuccessView/DoneBtn");
     }
-    View* friendRow(const std::string& name) {
+    // The path of the friend row showing that name.
+    std::string friendRow(const std::string& name) {
         for (auto& row : phone->view(kFriends).children())
-            if (row->at("NickName").text == name) return row.get();
-        return nullptr;
+            if (row->at("NickName").text == name) return kFriends + "/" + row->name;
+        return {};
     }
     void write(const std::string& to, const std::string& text) {
         phone->tap("MainCanvas/BottomBar/ContactTab");
-        View* row = friendRow(to);
-        ASSERT_NE(row, nullptr);
-        row->at("writeMsgBtn").click();
-        phone->frame();
+        const std::string row = friendRow(to);
+        ASSERT_FALSE(row.empty());
+        phone->tap(row + "/writeMsgBtn");
         ASSERT_TRUE(phone->shown(kWrite));
         phone->type(kWrite + "/MsgInput", text);
         phone->submit(kWrite + "/MsgInput");
@@ -161,12 +161,12 @@ TEST_F(RoadOfANote, WriteReadBurnReportResendRead) {
         "e + 100% 'ok'";
     ann.write("Ben", note);
     ASSERT_TRUE(until([&] { return ben->view(kInbox).children().size() == 1; }));
-    View& row = *ben->view(kInbox).childAt(0);
+    View& row = ben->view(kInbox + "/InboxRow0");
     EXPECT_EQ(row.at("NickName").text, "Ann");
     EXPECT_EQ(row.at("Image/Text").text, "1");
     EXPECT_EQ(row.at("FromAddress").text, ann.address());
 
-    ben->tap(kInbox + "/InboxRow");
+    ben->tap(kInbox + "/InboxRow0");
     ASSERT_TRUE(until([&] { return !ben->text(kSee + "/Paper/MsgText").empty(); }));
     EXPECT_EQ(ben->text(kSee + "/Paper/MsgText"), note);  // exactly as typed
     EXPECT_EQ(ben->text(kSee + "/NameText"), "Ann (1)");
@@ -187,7 +187,7 @@ TEST_F(RoadOfANote, WriteReadBurnReportResendRead) {
     // Ben reports Ann from her next note.
     ann.write("Ben", "second");
     ASSERT_TRUE(until([&] { return ben->view(kInbox).children().size() == 1; }));
-    ben->tap(kInbox + "/InboxRow");
+    ben->tap(kInbox + "/InboxRow0");
     ASSERT_TRUE(until([&] { return ben->text(kSee + "/Paper/MsgText") == "second"; }));
     ben->tap(kSee + "/ReportBtn");
     EXPECT_EQ(ben->text(kSee + "/BlockUserPopup/Card/ReportTargetAddress"), ann.address());
@@ -201,7 +201,7 @@ TEST_F(RoadOfANote, WriteReadBurnReportResendRead) {
     ann.write("Ben", "third");
     ASSERT_TRUE(until([&] { return ann->view(kFailed).children().size() == 2; }));
     EXPECT_TRUE(ann->shown("MainCanvas/BottomBar/MessageTab/SentFailedBottomNoti1"));
-    View& third = *ann->view(kFailed).childAt(1);  // oldest first: "second", then "third"
+    View& third = ann->view(kFailed + "/SendFailedRow1");  // oldest first: "second", then "third"
     EXPECT_EQ(third.at("Nickname").text, "Ben");
     EXPECT_EQ(third.at("TargetAddress").text, ben.address());
 
@@ -217,11 +217,11 @@ TEST_F(RoadOfANote, WriteReadBurnReportResendRead) {
     // Ann resends the third note; Ben reads it.
     ann->tap("MainCanvas/BottomBar/MessageTab");
     ann->tap("MainCanvas/Message/MessageMain/SentFailedNoti");
-    ann->view(kFailed).childAt(1)->at("ResendBtn").click();
+    ann->tap(kFailed + "/SendFailedRow1/ResendBtn");
     ASSERT_TRUE(until([&] { return ann->view(kFailed).children().size() == 1; }));
     ben->tap("MainCanvas/BottomBar/MessageTab");
     ASSERT_TRUE(until([&] { return ben->view(kInbox).children().size() == 1; }));
-    ben->tap(kInbox + "/InboxRow");
+    ben->tap(kInbox + "/InboxRow0");
     ASSERT_TRUE(until([&] { return ben->text(kSee + "/Paper/MsgText") == "third"; }));
 }
 

@@ -122,10 +122,10 @@ EOS
 } | phone ann > /dev/null
 
 OUT="$({ unlock 5 6 7 8; cat <<EOS
-wait-until "$INBOX/InboxRow" shown 5000
-text $INBOX/InboxRow/NickName
-text $INBOX/InboxRow/Image/Text
-tap $INBOX/InboxRow
+wait-until "$INBOX/InboxRow0" shown 5000
+text $INBOX/InboxRow0/NickName
+text $INBOX/InboxRow0/Image/Text
+tap $INBOX/InboxRow0
 wait-until "$SEE/Exit" shown 5000
 text $SEE/Paper/MsgText
 tap $SEE/Exit
@@ -133,7 +133,7 @@ wait-until "$SEE/BurningAnimation" shown 5000
 ${BURN_SHOT:+wait 700}
 ${BURN_SHOT:+screenshot $BURN_SHOT}
 wait-until "$SEE" hidden 5000
-wait-until "$INBOX/InboxRow" hidden 5000
+wait-until "$INBOX/InboxRow0" hidden 5000
 text MainCanvas/Message/MessageMain/QuorvelCount
 quit
 EOS

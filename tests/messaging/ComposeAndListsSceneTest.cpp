@@ -120,7 +120,10 @@ class SendFailedTest : public MessagingTest {
     static constexpr const char* kList =
         "MainCanvas/Message/SendFailedMessageList/Send Failed Scroll View/Viewport/"
         "PanelForMessage";
-    View& failedRow(int i) { return *phone.view(kList).childAt(static_cast<size_t>(i)); }
+    static std::string failedRowPath(int i) {
+        return std::string(kList) + "/SendFailedRow" + std::to_string(i);
+    }
+    View& failedRow(int i) { return phone.view(failedRowPath(i)); }
     size_t failedRows() { return phone.view(kList).children().size(); }
     bool badges() {
         return phone.shown("MainCanvas/Message/MessageMain/SentFailedNoti") &&
@@ -145,14 +148,14 @@ TEST_F(SendFailedTest, RowsOldestFirstResendAndDismiss) {
 
     phone.tap("MainCanvas/Message/MessageMain/SentFailedNoti");
     // Dismiss the stranger's: one confirmation, two rows stay, badges stay.
-    failedRow(1).at("DismissBtn").click();
+    phone.tap(failedRowPath(1) + "/DismissBtn");
     EXPECT_EQ(sentOf("confirmSendFailedMessage").size(), 1u);
     EXPECT_TRUE(sentOf("messaging").empty());
     EXPECT_EQ(failedRows(), 2u);
     EXPECT_TRUE(badges());
 
     // Resend the oldest: signed anew with a fresh time, same ciphertext.
-    failedRow(0).at("ResendBtn").click();
+    phone.tap(failedRowPath(0) + "/ResendBtn");
     auto resent = sentOf("messaging");
     ASSERT_EQ(resent.size(), 1u);
     auto chunk = json::parse(resent[0]["data"]["transaction"].get<std::string>());
@@ -166,7 +169,7 @@ TEST_F(SendFailedTest, RowsOldestFirstResendAndDismiss) {
               json({{"targetAddress", alice.address}, {"oldThash", early.thash}}).dump());
     EXPECT_EQ(failedRows(), 1u);
 
-    failedRow(0).at("ResendBtn").click();  // the last one
+    phone.tap(failedRowPath(0) + "/ResendBtn");  // the last one
     EXPECT_EQ(failedRows(), 0u);
     EXPECT_FALSE(phone.shown("MainCanvas/Message/MessageMain/SentFailedNoti"));
     EXPECT_FALSE(phone.shown("MainCanvas/SentFailedBottomNoti1"));
@@ -183,7 +186,6 @@ TEST_F(SendFailedTest, EmptyAnswersAndForeignEnvelopes) {
     push("fetchSendFailedMessageMap", {{alice.address, {{foreign.thash, foreign}}}});
     ASSERT_EQ(failedRows(), 1u);
     EXPECT_FALSE(failedRow(0).at("ResendBtn").activeSelf());
-    phone.app().scenes().root()->at(std::string(kList) + "/SendFailedRow");
     auto* manager = failedRow(0).get<SendFailedMessageManager>();
     ASSERT_NE(manager, nullptr);
     manager->resendFailedMesssage();
@@ -211,11 +213,10 @@ TEST_F(SpamTest, BlockedListSplitsAtCommas) {
     const std::string a = alice.address, b = stranger.address;
     push("fetchSpamUserList", a + "," + b);
     ASSERT_EQ(blockedRows(), 2u);
-    View& rows = phone.view(kBlocked);
-    EXPECT_EQ(rows.childAt(0)->at("Address").text, a);
-    EXPECT_EQ(rows.childAt(0)->position.y, 130);
-    EXPECT_EQ(rows.childAt(1)->at("Address").text, b);
-    EXPECT_EQ(rows.childAt(1)->position.y, 70);
+    EXPECT_EQ(phone.text(std::string(kBlocked) + "/BlockedRow0/Address"), a);
+    EXPECT_EQ(phone.view(std::string(kBlocked) + "/BlockedRow0").position.y, 130);
+    EXPECT_EQ(phone.text(std::string(kBlocked) + "/BlockedRow1/Address"), b);
+    EXPECT_EQ(phone.view(std::string(kBlocked) + "/BlockedRow1").position.y, 70);
     push("fetchSpamUserList", a);
     EXPECT_EQ(blockedRows(), 1u);
     push("fetchSpamUserList", json::object());
@@ -258,7 +259,7 @@ TEST_F(SpamTest, ReportShowsTheResult) {
             reply(ws, "fetchAllMessageContentList", notes);
     };
     push("fetchAllMessageCountList", {{stranger.address, {{"last_timestamp", 1}, {"count", 1}}}});
-    phone.tap(std::string(kRows) + "/InboxRow");
+    phone.tap(std::string(kRows) + "/InboxRow0");
     phone.run(60);
     phone.tap(std::string(kSee) + "/ReportBtn");
     EXPECT_EQ(phone.text(std::string(kSee) + "/BlockUserPopup/Card/ReportTargetAddress"),

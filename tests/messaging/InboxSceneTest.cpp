@@ -77,16 +77,35 @@ TEST_F(InboxTest, PushAsksOnceAndFriendAddedRenamesTheRow) {
     EXPECT_EQ(row(0).at("NickName").text, "Stan");
 }
 
-TEST_F(InboxTest, MoreSendersThanPlacesKeepsEveryRow) {
+// More senders than row views: the rows near the viewport have views, the
+// others come as the list is scrolled to them; none is ever left out.
+TEST_F(InboxTest, MoreSendersThanPlacesAreReachedByScrolling) {
     json many = json::object();
+    std::vector<std::string> newestFirst(70);
     for (int i = 0; i < 70; ++i) {
         Account a = Account::make();
         many[a.address] = {{"last_timestamp", 1000 + i}, {"count", 1}};
+        newestFirst[69 - i] = a.address;
     }
     push("fetchAllMessageCountList", many);
-    EXPECT_EQ(rowCount(), 70u);
-    EXPECT_EQ(row(69).position.y, 130 - 60 * 69);
     EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message (70)");
+    EXPECT_LE(rowCount(), 50u);
+    EXPECT_EQ(row(0).at("FromAddress").text, newestFirst[0]);
+    EXPECT_FALSE(phone.exists(rowPath(69)));
+
+    phone.scroll("MainCanvas/Message/MessageMain/Message Scroll View", 0, 0);  // the bottom
+    phone.run(1000);
+    EXPECT_LE(rowCount(), 50u);
+    EXPECT_FALSE(phone.exists(rowPath(0)));
+    EXPECT_EQ(row(69).position.y, 130 - 60 * 69);
+    EXPECT_EQ(row(69).at("FromAddress").text, newestFirst[69]);
+    phone.tap(rowPath(69));
+    EXPECT_TRUE(phone.shown(kSee));
+
+    phone.tap(std::string(kSee) + "/BackBtn");
+    phone.scroll("MainCanvas/Message/MessageMain/Message Scroll View", 0, 1);
+    phone.run(1000);
+    EXPECT_EQ(row(0).at("FromAddress").text, newestFirst[0]);
 }
 
 TEST_F(InboxTest, LinkDownEmptiesTheInbox) {

@@ -141,7 +141,10 @@ class MessagingTest : public ::testing::Test {
             if (f["type"] == type) out.push_back(f);
         return out;
     }
-    View& row(int i) { return *phone.view(kRows).childAt(static_cast<size_t>(i)); }
+    static std::string rowPath(int i) {
+        return std::string(kRows) + "/InboxRow" + std::to_string(i);
+    }
+    View& row(int i) { return phone.view(rowPath(i)); }
     size_t rowCount() { return phone.view(kRows).children().size(); }
     MessagingState& state() { return messagingState(phone.app()); }
     std::string notice() {

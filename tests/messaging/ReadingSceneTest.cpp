@@ -22,7 +22,7 @@ class ReadingTest : public MessagingTest {
     void openRowOf(const Account& sender, int count) {
         push("fetchAllMessageCountList",
              {{sender.address, {{"last_timestamp", 1700000000000000}, {"count", count}}}});
-        phone.tap(std::string(kRows) + "/InboxRow");
+        phone.tap(std::string(kRows) + "/InboxRow0");
         phone.run(60);
     }
 
@@ -177,7 +177,7 @@ TEST_F(ReadingTest, HidingMidwayDropsTheDownloadAndReopeningAsksAgain) {
     EXPECT_TRUE(messageData(phone.app()).empty());
     EXPECT_EQ(phone.view(std::string(kSee) + "/Paper/MsgText").text, "");
     EXPECT_FALSE(state().ScreenCaptureControl);
-    phone.tap(std::string(kRows) + "/InboxRow");
+    phone.tap(std::string(kRows) + "/InboxRow0");
     phone.run(60);
     EXPECT_EQ(sentOf("fetchAllMessageContentList").size(), 2u);
     EXPECT_EQ(seeText("Paper/MsgText"), "one");

@@ -29,7 +29,7 @@ TEST_F(PaperCaptureTest, CapturesThePaperWithItsTextOnce) {
     });
     push("fetchAllMessageCountList",
          {{alice.address, {{"last_timestamp", 1700000000000000}, {"count", 2}}}});
-    phone.tap(std::string(kRows) + "/InboxRow");
+    phone.tap(std::string(kRows) + "/InboxRow0");
     phone.run(200);
     EXPECT_EQ(captures, 1);
     auto picture = phone.view(std::string(kSee) + "/BurningAnimation/FireBurn").image;

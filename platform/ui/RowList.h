@@ -1,0 +1,92 @@
+#pragma once
+// The one row list of the app's screens. Rows are made from the first
+// template in a container, row n at (0, 130 - 60 n), named "<Template><n>" so
+// that a script reaches any of them by path. A list of any length keeps views
+// only for the rows around its scroll area's viewport, at most maxOrders of
+// them; the others are made when scrolling brings them near. A spacer beside
+// the container spans every row, so the scroll range is that of the whole list.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/engine/View.h"
+
+namespace qv {
+
+namespace rowgeometry {
+inline constexpr float kFirstRowY = 130;  // centre of row 0 in its container
+inline constexpr float kRowPitch = 60;    // each row this much lower
+inline Vec2 position(size_t index) {
+    return {0.f, kFirstRowY - kRowPitch * static_cast<float>(index)};
+}
+}  // namespace rowgeometry
+
+class RowList {
+  public:
+    // Writes entry `index` into a freshly made row view.
+    using Fill = std::function<void(View& row, size_t index)>;
+
+    // Set by the scene.
+    int maxOrders = 50;             // the most row views kept at once
+    std::vector<View*> orderTypes;  // the first is the row template
+    View* ordersPanel = nullptr;    // the container
+
+    RowList();
+    ~RowList();
+    RowList(const RowList&) = delete;
+    RowList& operator=(const RowList&) = delete;
+
+    // Replaces every row with `count` rows; `fill` writes a row when it is made
+    // (now, or later when scrolled near). `fill` must stay valid until the next
+    // show() or clear().
+    void show(size_t count, Fill fill);
+    // Removes every row.
+    void clear();
+    // Makes the views of the rows around the viewport again with `fill`, for
+    // entries that changed in place (same count).
+    void refill();
+
+    size_t size() const { return count_; }
+    int currOrders() const { return static_cast<int>(count_); }
+    // Row `index` when its view exists (near the viewport), else nullptr.
+    View* row(size_t index) const;
+    // The rows that have views: [first, first + made).
+    size_t firstMade() const { return first_; }
+    size_t madeCount() const { return made_.size(); }
+    std::string rowName(size_t index) const;
+    const View* rowTemplate() const;
+    // The spacer beside the container that spans every row.
+    View* extent() const { return extent_; }
+
+    // Which rows a viewport shows, from the list's geometry: [first, last).
+    struct Range {
+        size_t first = 0, last = 0;
+    };
+    Range visibleRows() const;
+
+  private:
+    void follow();
+    void placeWindow();
+    void makeRows(size_t first, size_t last);
+    void dropRows();
+    void updateExtent();
+    View* scrollArea() const;
+
+    size_t count_ = 0;
+    Fill fill_;
+    std::vector<View*> made_;  // rows first_ .. first_ + made_.size() - 1
+    size_t first_ = 0;
+    View* extent_ = nullptr;
+    View* followed_ = nullptr;        // the scroll area we listen to
+    std::shared_ptr<RowList*> self_;  // cleared on destruction; the scroll
+                                      // handler holds a weak reference
+};
+
+// Sets the text of a named child of a row, when the row has it.
+inline void setChildText(View& row, const char* childPath, const std::string& value) {
+    if (View* v = row.find(childPath)) v->text = value;
+}
+
+}  // namespace qv
