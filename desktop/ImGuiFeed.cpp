@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "desktop/WideChars.h"
+
 namespace qv::desktop {
 
 void mapEditorKeys(ImGuiIO& io) {
@@ -32,7 +34,7 @@ void mapEditorKeys(ImGuiIO& io) {
     io.KeyMap[ImGuiKey_Z] = SDL_SCANCODE_Z;
 }
 
-bool ImGuiFeed::apply(ImGuiIO& io, Vec2 origin, float scale) {
+bool ImGuiFeed::apply(ImGuiIO& io, Vec2 origin, float scale, WideChars& wide) {
     bool mouseChanged = false;
     std::set<int> keysChanged;
     while (!queue_.empty()) {
@@ -43,7 +45,13 @@ bool ImGuiFeed::apply(ImGuiIO& io, Vec2 origin, float scale) {
         if ((e.kind == EditorEvent::KeyDown || e.kind == EditorEvent::KeyUp) &&
             keysChanged.count(e.key))
             break;
+        if (e.kind == EditorEvent::NextFrame) {
+            queue_.pop_front();
+            break;
+        }
         switch (e.kind) {
+            case EditorEvent::NextFrame:
+                break;
             case EditorEvent::MousePos:
                 io.MousePos = ImVec2(origin.x + e.pos.x * scale, origin.y + e.pos.y * scale);
                 break;
@@ -63,7 +71,7 @@ bool ImGuiFeed::apply(ImGuiIO& io, Vec2 origin, float scale) {
                 keysChanged.insert(e.key);
                 break;
             case EditorEvent::Text:
-                io.AddInputCharactersUTF8(e.text.c_str());
+                io.AddInputCharactersUTF8(wide.toImGui(e.text).c_str());
                 break;
             case EditorEvent::Wheel:
                 io.MouseWheel += e.pos.y;

@@ -11,8 +11,11 @@ struct ImGuiIO;
 
 namespace qv::desktop {
 
+class WideChars;
+
 struct EditorEvent {
-    enum Kind { MousePos, MouseDown, MouseUp, KeyDown, KeyUp, Text, Wheel } kind;
+    // NextFrame: what follows waits for the next frame.
+    enum Kind { MousePos, MouseDown, MouseUp, KeyDown, KeyUp, Text, Wheel, NextFrame } kind;
     Vec2 pos;          // MousePos: logical pixels; Wheel: amount
     int key = 0;       // SDL scancode
     int mods = 0;      // SDL key modifiers at the time
@@ -24,7 +27,13 @@ class ImGuiFeed {
     void push(EditorEvent e) { queue_.push_back(std::move(e)); }
     // Applies the events this frame can take; the logical point (x, y) appears
     // in ImGui at origin + scale * (x, y). Returns true while events remain.
-    bool apply(ImGuiIO& io, Vec2 origin, float scale);
+    // Typed text reaches ImGui in its form (see WideChars).
+    bool apply(ImGuiIO& io, Vec2 origin, float scale, WideChars& wide);
+    template <typename F>
+    void forEachText(F&& f) const {
+        for (const EditorEvent& e : queue_)
+            if (e.kind == EditorEvent::Text) f(e.text);
+    }
     bool pending() const { return !queue_.empty(); }
     void clear() { queue_.clear(); }
 

@@ -47,10 +47,14 @@ void InputRouter::pointerDown(Vec2 p) {
         moving_.erase(std::remove(moving_.begin(), moving_.end(), pressScroll_), moving_.end());
     }
     if (hit.target && hit.target->kind == ViewKind::Input && !hit.target->readOnly) {
-        if (editTarget_ && editTarget_ != hit.target) blur_ = true;
+        const bool fresh = editTarget_ != hit.target;
+        if (editTarget_ && fresh) blur_ = true;
         editTarget_ = hit.target;
         editorPressed_ = true;
         feed_.push({EditorEvent::MousePos, p});
+        // A multi-line editor is a child window of its own, which the editor
+        // only finds under the pointer from the frame after it first appears.
+        if (fresh && hit.target->multiline) feed_.push({EditorEvent::NextFrame, p});
         feed_.push({EditorEvent::MouseDown, p});
     } else if (editTarget_) {
         blur_ = true;  // pressing anywhere else ends the edit

@@ -54,13 +54,14 @@ RenderContext::~RenderContext() {
 
 const char* RenderContext::getClipboard(void* self) {
     auto* rc = static_cast<RenderContext*>(self);
-    rc->clipboardText_ = rc->app_.clipboard ? rc->app_.clipboard->getText() : std::string();
+    rc->clipboardText_ =
+        rc->wide_.toImGui(rc->app_.clipboard ? rc->app_.clipboard->getText() : std::string());
     return rc->clipboardText_.c_str();
 }
 
 void RenderContext::setClipboard(void* self, const char* text) {
     auto* rc = static_cast<RenderContext*>(self);
-    if (rc->app_.clipboard) rc->app_.clipboard->setText(text ? text : "");
+    if (rc->app_.clipboard) rc->app_.clipboard->setText(rc->wide_.fromImGui(text ? text : ""));
 }
 
 void RenderContext::setOutputSize(int w, int h) {
@@ -81,22 +82,33 @@ void RenderContext::render(RenderMode mode, const Interaction& ui, ImGuiFeed* fe
     ImGui::SetCurrentContext(imgui_);
     ImGuiIO& io = ImGui::GetIO();
 
-    if (std::fabs(fonts_.builtScale() - scale_) > 0.01f) {
+    View* root = app_.scenes().root();
+    SceneLayout layout = root ? layoutScene(*root) : SceneLayout{};
+    const bool live = mode == RenderMode::Live;
+    // Glyphs are loaded as new characters appear on screen or are typed.
+    bool newGlyphs = false;
+    for (const LaidOutView& item : layout.items) {
+        const View& v = *item.view;
+        if (!v.text.empty()) newGlyphs |= fonts_.need(wide_.toImGui(v.text), wide_);
+        if (v.kind == ViewKind::Input && !v.placeholder.empty())
+            newGlyphs |= fonts_.need(wide_.toImGui(v.placeholder), wide_);
+    }
+    if (live && feed)
+        feed->forEachText(
+            [&](const std::string& t) { newGlyphs |= fonts_.need(wide_.toImGui(t), wide_); });
+    if (newGlyphs || std::fabs(fonts_.builtScale() - scale_) > 0.01f) {
         ImGui_ImplSDLRenderer_DestroyFontsTexture();
-        fonts_.build(*io.Fonts, scale_, QV_DEJAVU_FONT);
+        fonts_.build(*io.Fonts, scale_, wide_);
     }
     const auto now = std::chrono::steady_clock::now();
     io.DeltaTime = std::clamp(std::chrono::duration<float>(now - lastFrame_).count(), 1e-4f, 0.25f);
     lastFrame_ = now;
     io.DisplaySize = ImVec2(static_cast<float>(outW_), static_cast<float>(outH_));
-    const bool live = mode == RenderMode::Live;
-    if (live && feed) feed->apply(io, origin_, scale_);
+    if (live && feed) feed->apply(io, origin_, scale_, wide_);
 
     ImGui_ImplSDLRenderer_NewFrame();
     ImGui::NewFrame();
 
-    View* root = app_.scenes().root();
-    SceneLayout layout = root ? layoutScene(*root) : SceneLayout{};
     // The field the editor held may have gone with a scene change or been hidden.
     const View* activeEditor = editor_ && layout.find(editor_) ? editor_ : nullptr;
     if (live && ui.blur && activeEditor) ImGui::ClearActiveID();
@@ -118,6 +130,7 @@ void RenderContext::render(RenderMode mode, const Interaction& ui, ImGuiFeed* fe
     env.scale = scale_;
     env.fonts = &fonts_;
     env.textures = &textures_;
+    env.wide = &wide_;
     env.mode = mode;
     env.ui = ui;
     if (env.ui.editing && !layout.find(env.ui.editing)) env.ui.editing = nullptr;

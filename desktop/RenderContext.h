@@ -14,6 +14,7 @@
 #include "desktop/Layout.h"
 #include "desktop/SceneDrawer.h"
 #include "desktop/TextureCache.h"
+#include "desktop/WideChars.h"
 #include "platform/services/Services.h"
 
 struct SDL_Renderer;
@@ -49,6 +50,7 @@ class RenderContext {
     // Whether the editor holds an input field after the last live frame.
     bool editing() const { return editor_ != nullptr; }
     const View* editingView() const { return editor_; }
+    const FontSet& fonts() const { return fonts_; }
 
   private:
     void applyActions(std::vector<EditAction>& actions);
@@ -58,6 +60,7 @@ class RenderContext {
     AppProcess& app_;
     SDL_Renderer* renderer_;
     ImGuiContext* imgui_ = nullptr;
+    WideChars wide_;
     FontSet fonts_;
     TextureCache textures_;
     int outW_ = 0, outH_ = 0;

@@ -11,6 +11,7 @@
 #include "desktop/BurnFrame.h"
 #include "desktop/Fonts.h"
 #include "desktop/TextureCache.h"
+#include "desktop/WideChars.h"
 #include "platform/engine/Effects.h"
 
 namespace qv::desktop {
@@ -297,9 +298,10 @@ class Drawer {
         return lines;
     }
 
-    void drawText(const Rect& r, const std::string& s, float logicalSize, Color c, TextAlign align,
-                  float alpha, bool verticalCentre = true, float padX = 0) {
-        if (s.empty() || c.a * alpha <= 0) return;
+    void drawText(const Rect& r, const std::string& text, float logicalSize, Color c,
+                  TextAlign align, float alpha, bool verticalCentre = true, float padX = 0) {
+        if (text.empty() || c.a * alpha <= 0) return;
+        const std::string s = env_.wide ? env_.wide->toImGui(text) : text;
         const float size = logicalSize * env_.scale;
         ImFont* font = env_.fonts->pick(size);
         if (!font) return;
@@ -381,7 +383,8 @@ class Drawer {
         const ImVec2 mn = pmin(r);
         ImGui::SetCursorScreenPos(mn);
 
-        std::string buffer = v.text;
+        std::string buffer = env_.wide ? env_.wide->toImGui(v.text) : v.text;
+        const std::string before = buffer;
         LimitState limit{static_cast<size_t>(std::max(0, v.characterLimit)), utf8Length(v.text)};
         ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackCharFilter;
         if (v.password) flags |= ImGuiInputTextFlags_Password;
@@ -403,7 +406,9 @@ class Drawer {
         ImGui::PopFont();
         ImGui::PopID();
 
-        if (changed && buffer != v.text) env_.actions->push_back({&v, EditAction::Changed, buffer});
+        if (changed && buffer != before)
+            env_.actions->push_back(
+                {&v, EditAction::Changed, env_.wide ? env_.wide->fromImGui(buffer) : buffer});
         if (deactivated) env_.actions->push_back({&v, EditAction::EndEdit, {}});
         if (active) env_.editorNow = &v;
     }

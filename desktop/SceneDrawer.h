@@ -20,6 +20,7 @@ namespace qv::desktop {
 
 class FontSet;
 class TextureCache;
+class WideChars;
 
 enum class RenderMode { Live, Still };
 
@@ -51,6 +52,7 @@ struct DrawEnv {
     float scale = 1;  // pixels per logical pixel
     const FontSet* fonts = nullptr;
     TextureCache* textures = nullptr;
+    WideChars* wide = nullptr;  // characters above U+FFFF through ImGui
     RenderMode mode = RenderMode::Still;
     Interaction ui;
     const View* activeEditor = nullptr;  // the field the editor held last frame

@@ -6,6 +6,7 @@
 #include "desktop/DesktopApp.h"
 #include "desktop/Fonts.h"
 #include "desktop/SoftwareSurface.h"
+#include "desktop/WideChars.h"
 #include "platform/engine/Effects.h"
 #include "platform/image/Png.h"
 #include "platform/storage/Files.h"
@@ -178,7 +179,8 @@ TEST(SoftwareSurface, BurningPaperShowsEmbersAndHoles) {
 TEST(Fonts, CoverLatinGreekAndCyrillic) {
     ImFontAtlas atlas;
     FontSet fonts;
-    ASSERT_TRUE(fonts.build(atlas, 1, QV_DEJAVU_FONT));
+    WideChars wide;
+    ASSERT_TRUE(fonts.build(atlas, 1, wide));
     ImFont* f = fonts.pick(20);
     ASSERT_NE(f, nullptr);
     EXPECT_GE(f->FontSize, 20 * 0.95f);
@@ -186,6 +188,42 @@ TEST(Fonts, CoverLatinGreekAndCyrillic) {
          {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x03A9), ImWchar(0x0416), ImWchar(0x2022)})
         EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << "glyph " << c;
     EXPECT_LT(fonts.pick(12)->FontSize, fonts.pick(40)->FontSize);
+}
+
+// Other scripts are loaded when a text holds them, not before; an emoji above
+// U+FFFF is drawn through its stand-in, as a colour glyph.
+TEST(Fonts, LoadScriptsAndEmojiAsTheyAppear) {
+    ImFontAtlas atlas;
+    FontSet fonts;
+    WideChars wide;
+    ASSERT_TRUE(fonts.build(atlas, 1, wide));
+    const std::string text = wide.toImGui(
+        "\u65E5\u672C\u8A9E \u0627\u0644 \u05E9\u05DC \u0928\u092E \u0E44\u0E17 \U0001F600");
+    EXPECT_EQ(fonts.pick(20)->FindGlyphNoFallback(0x65E5), nullptr) << "not loaded at start";
+    EXPECT_TRUE(fonts.need(text, wide));
+    ASSERT_TRUE(fonts.build(atlas, 1, wide));
+    EXPECT_FALSE(fonts.need(text, wide)) << "nothing new the second time";
+    for (ImFont* f : {fonts.pick(12), fonts.pick(40)}) {
+        for (ImWchar c : {0x65E5, 0x8A9E, 0x0627, 0x05E9, 0x0928, 0x0E44})
+            EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << "glyph " << c;
+        const char32_t standIn = WideChars::kFirst;
+        ASSERT_EQ(wide.realOf(standIn), U'\U0001F600');
+        const ImFontGlyph* g = f->FindGlyphNoFallback(static_cast<ImWchar>(standIn));
+        ASSERT_NE(g, nullptr);
+        EXPECT_TRUE(g->Colored);
+    }
+    EXPECT_EQ(fonts.extraCharacters(), 11u);
+}
+
+TEST(WideChars, CharactersAboveTheBmpRoundTripThroughStandIns) {
+    WideChars wide;
+    const std::string real = "Gr\u00FC\u00DFe \U0001F600 \u65E5 \uE000 \U00020000 \U0001F600";
+    const std::string im = wide.toImGui(real);
+    forEachCodePoint(im, [](char32_t c) { EXPECT_LE(c, 0xFFFFu); });
+    EXPECT_EQ(wide.size(), 3u) << "the emoji once, a private-use character, a CJK extension one";
+    EXPECT_EQ(wide.fromImGui(im), real);
+    EXPECT_EQ(wide.fromImGui("plain \u00E9"), "plain \u00E9");
+    EXPECT_EQ(wide.fromImGui(wide.toImGui("\xFF")), "\uFFFD") << "a bad byte";
 }
 
 }  // namespace
