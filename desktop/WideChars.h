@@ -1,10 +1,11 @@
 #pragma once
 // The Dear ImGui of the system is built with 16-bit characters: code points
 // above U+FFFF (most emoji, rare CJK) would turn into U+FFFD in its editor and
-// could not be drawn. They travel through ImGui as stand-ins from the Private
-// Use Area and are mapped back on the way out; the fonts draw each stand-in
-// with the glyph of the character it stands for. Private-use characters a user
-// typed get stand-ins too, so that a stand-in is never mistaken for one.
+// could not be drawn. They travel through ImGui as stand-ins and are mapped
+// back on the way out; the fonts draw each stand-in with the glyph of the
+// character it stands for. The stand-ins are the Yi syllables (the editor
+// drops private-use characters, and no font here draws Yi); Yi a user typed
+// gets stand-ins too, so that a stand-in is never mistaken for it.
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -14,7 +15,7 @@ namespace qv::desktop {
 
 class WideChars {
   public:
-    static constexpr char32_t kFirst = 0xE000, kLast = 0xF8FF;
+    static constexpr char32_t kFirst = 0xA000, kLast = 0xA48C;
 
     // Real text to ImGui's form (new stand-ins are taken as needed; when all
     // are taken, further characters become U+FFFD there).

@@ -10,9 +10,10 @@ PACKAGES=(
   libsodium-dev libssl-dev nlohmann-json3-dev libboost-dev
   libcurl4-openssl-dev libsqlite3-dev libicu-dev
   libqrencode-dev libzxing-dev libpng-dev
-  libsdl2-dev libimgui-dev libstb-dev fonts-dejavu-core
+  libsdl2-dev libimgui-dev libstb-dev libfreetype-dev
+  fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth
+  xvfb xauth xdotool
 )
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${PACKAGES[@]}"

@@ -53,8 +53,11 @@ PHONE_DIR="$DATA_HOME/phone$PHONE"
 # --- install -----------------------------------------------------------------
 have_deps() {
     command -v cmake >/dev/null && command -v ninja >/dev/null && command -v pkg-config >/dev/null &&
-        pkg-config --exists sdl2 imgui libsodium libpng libcurl sqlite3 openssl &&
-        [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ]
+        pkg-config --exists sdl2 imgui freetype2 libsodium libpng libcurl sqlite3 openssl icu-uc \
+            libqrencode zxing nlohmann_json &&
+        [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] &&
+        [ -f /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc ] &&
+        [ -f /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf ]
 }
 if [ "$INSTALL" = 1 ]; then
     if have_deps; then

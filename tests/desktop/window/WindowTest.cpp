@@ -1,7 +1,14 @@
-// A real window (run under Xvfb): a click pushed through SDL's event queue at a
-// button's window coordinates reaches the button, and the window shows it.
+// A real window (run under Xvfb), driven by events pushed onto SDL's queue as
+// the X server would send them: clicks, typed text, keys.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <thread>
 
 #include "desktop/DesktopWindow.h"
 #include "desktop/Layout.h"
@@ -164,6 +171,266 @@ TEST(DesktopWindow, SignUpByMouseReachesTheMainScene) {
     EXPECT_EQ(next, steps.size()) << "stopped before " << (next < steps.size() ? steps[next] : "");
     EXPECT_TRUE(reachedMain);
 }
+
+// Events as SDL gets them from the X server, pushed onto its queue.
+void pushClick(SDL_Window* window, Vec2 logical) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    const Vec2 p = windowPointOf(w, h, logical);
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.windowID = SDL_GetWindowID(window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<int>(p.x);
+        e.button.y = static_cast<int>(p.y);
+        SDL_PushEvent(&e);
+    }
+}
+
+// Typed text arrives in pieces of at most 31 bytes, cut between characters.
+void pushText(SDL_Window* window, const std::string& utf8) {
+    size_t i = 0;
+    while (i < utf8.size()) {
+        size_t n = std::min<size_t>(utf8.size() - i, sizeof(SDL_TextInputEvent::text) - 1);
+        while (n > 0 && i + n < utf8.size() &&
+               (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
+            --n;
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        e.text.windowID = SDL_GetWindowID(window);
+        std::memcpy(e.text.text, utf8.data() + i, n);
+        SDL_PushEvent(&e);
+        i += n;
+    }
+}
+
+void pushKeyEvent(SDL_Window* window, Uint32 type, SDL_Scancode key, Uint16 mods) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.windowID = SDL_GetWindowID(window);
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.scancode = key;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(key);
+    e.key.keysym.mod = mods;
+    SDL_PushEvent(&e);
+}
+
+// A key, with the left Ctrl held around it when asked.
+void pushKey(SDL_Window* window, SDL_Scancode key, bool ctrl = false) {
+    const Uint16 mods = ctrl ? KMOD_LCTRL : KMOD_NONE;
+    if (ctrl) pushKeyEvent(window, SDL_KEYDOWN, SDL_SCANCODE_LCTRL, mods);
+    pushKeyEvent(window, SDL_KEYDOWN, key, mods);
+    pushKeyEvent(window, SDL_KEYUP, key, mods);
+    if (ctrl) pushKeyEvent(window, SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
+}
+
+void pushQuit() {
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    SDL_PushEvent(&quit);
+}
+
+// The centre of a view that rests on screen and would take a click there.
+std::optional<Vec2> clickPoint(AppProcess& app, const std::string& path) {
+    View* root = app.scenes().root();
+    View* target = root ? root->find(path) : nullptr;
+    if (!target) return std::nullopt;
+    const SceneLayout layout = layoutScene(*root);
+    const LaidOutView* item = layout.find(target);
+    if (!item) return std::nullopt;
+    const Vec2 c{item->rect.x + item->rect.w / 2, item->rect.y + item->rect.h / 2};
+    for (const View* p = target; p; p = p->parent())
+        if (p->animator() && p->animator()->playing()) return std::nullopt;
+    if (hitTest(layout, c).target != target) return std::nullopt;
+    return c;
+}
+
+// Runs the app in a window and plays steps one after the other, 150 ms apart;
+// a step that returns false is tried again (what it waits for is not there
+// yet). Gives up after 30 s.
+struct Player {
+    std::vector<std::function<bool(SDL_Window*)>> steps;
+    size_t done = 0;
+
+    int run(AppProcess& app) {
+        SDL_Window* window = nullptr;
+        std::function<void()> next = [&] {
+            if (done == steps.size()) return pushQuit();
+            if (steps[done](window)) ++done;
+            app.scheduler().afterPersistent(150, next);
+        };
+        WindowHooks hooks;
+        hooks.onOpen = [&](SDL_Window* w) {
+            window = w;
+            app.scheduler().afterPersistent(400, next);
+            app.scheduler().afterPersistent(30000, [] { pushQuit(); });
+        };
+        return runWindow(app, {}, hooks);
+    }
+};
+
+const char* kKey = "5f0c9b1e2d3a4f5e6d7c8b9a0f1e2d3c4b5a69788796a5b4c3d2e1f0a9b8c7d6";
+
+// The note field and the key field are multi-line editors, the nickname a
+// single-line one: each takes typed text (any script, emoji, a line break)
+// and a paste with Ctrl+V, and the views get exactly what was typed.
+TEST(DesktopWindow, TypingAndPastingReachMultiLineAndSingleLineFields) {
+    auto app = AppProcess::inMemory();
+    app->scenes().registerScene(0, [](View& root, AppProcess&) {
+        ui::page(root, "Background", ui::kWhite);
+        ui::input(root, "Note", "Note", {0, 250}, {350, 200}).multiline = true;
+        ui::input(root, "Key", "Key", {0, 20}, {350, 120}).multiline = true;
+        ui::input(root, "Nick", "Nickname", {0, -150}, {350, 50});
+    });
+    app->scenes().loadSceneNow(0);
+    AppProcess& a = *app;
+    auto click = [&a](const std::string& path) {
+        return [&a, path](SDL_Window* w) {
+            auto p = clickPoint(a, path);
+            if (p) pushClick(w, *p);
+            return p.has_value();
+        };
+    };
+    auto type = [](std::string t) { return [t](SDL_Window* w) { return pushText(w, t), true; }; };
+    auto key = [](SDL_Scancode k, bool ctrl = false) {
+        return [k, ctrl](SDL_Window* w) { return pushKey(w, k, ctrl), true; };
+    };
+    Player player;
+    player.steps = {
+        click("Note"),
+        type("Gr\u00FC\u00DFe \u65E5\u672C\u8A9E"),
+        key(SDL_SCANCODE_RETURN),
+        type("\U0001F600 \u0645\u0631\u062D\u0628\u0627 line two"),
+        [&a](SDL_Window*) { return a.clipboard->setText(kKey), true; },
+        click("Key"),
+        key(SDL_SCANCODE_V, true),
+        click("Nick"),
+        type("Zo\u00EB \U0001F642"),
+        key(SDL_SCANCODE_RETURN),
+    };
+    const int rc = player.run(*app);
+    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    ASSERT_EQ(player.done, player.steps.size());
+    View& root = *app->scenes().root();
+    EXPECT_EQ(
+        root.find("Note")->text,
+        "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 \u0645\u0631\u062D\u0628\u0627 line two");
+    EXPECT_EQ(root.find("Key")->text, kKey);
+    EXPECT_EQ(root.find("Nick")->text, "Zo\u00EB \U0001F642");
+}
+
+// The real sign-in screen: the private-key field takes a paste with Ctrl+V
+// and typing after it, and the byte counter follows.
+TEST(DesktopWindow, SignInKeyFieldTakesPasteAndTyping) {
+    auto app = AppProcess::inMemory();
+    registerScenes(app->scenes());
+    app->scenes().loadSceneNow(kStartScene);
+    AppProcess& a = *app;
+    const std::string field = "StartCanvas/SignIn/SignInPanel/PrivateKeyInput";
+    Player player;
+    player.steps = {
+        [&a](SDL_Window* w) {
+            auto p = clickPoint(a, "StartCanvas/Welcome/SignInBtn");
+            if (p) pushClick(w, *p);
+            return p.has_value();
+        },
+        [&a, field](SDL_Window* w) {
+            auto p = clickPoint(a, field);
+            if (!p) return false;
+            a.clipboard->setText(std::string(kKey).substr(0, 60));
+            pushClick(w, *p);
+            return true;
+        },
+        [](SDL_Window* w) { return pushKey(w, SDL_SCANCODE_V, true), true; },
+        [](SDL_Window* w) { return pushText(w, std::string(kKey).substr(60)), true; },
+        [](SDL_Window*) { return true; },
+    };
+    const int rc = player.run(*app);
+    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    ASSERT_EQ(player.done, player.steps.size());
+    View& root = *app->scenes().root();
+    EXPECT_EQ(root.find(field)->text, kKey);
+    EXPECT_EQ(root.find("StartCanvas/SignIn/SignInPanel/ShowPrivateKeyByte")->text,
+              "Bytes : 64/64");
+}
+
+#ifdef QV_XDOTOOL
+// The same typing through the X server: xdotool sends key presses (with
+// keys remapped for characters the keyboard lacks) to the window, as a
+// person's keyboard would. xdotool runs beside the loop, which keeps pumping.
+TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
+    auto app = AppProcess::inMemory();
+    app->scenes().registerScene(0, [](View& root, AppProcess&) {
+        ui::page(root, "Background", ui::kWhite);
+        ui::input(root, "Note", "Note", {0, 250}, {350, 200}).multiline = true;
+        ui::input(root, "Key", "Key", {0, 20}, {350, 120}).multiline = true;
+        ui::input(root, "Nick", "Nickname", {0, -150}, {350, 50});
+    });
+    app->scenes().loadSceneNow(0);
+    AppProcess& a = *app;
+    std::thread tool;
+    std::atomic<bool> toolDone{true};
+    std::atomic<int> failures{0};
+    // Runs xdotool commands one after the other; the step ends when they have.
+    auto xdotool = [&](std::vector<std::string> commands) {
+        return [&, commands, started = false](SDL_Window*) mutable {
+            if (!started) {
+                if (tool.joinable()) tool.join();
+                toolDone = false;
+                tool = std::thread([&, commands] {
+                    for (const std::string& c : commands)
+                        if (std::system((std::string(QV_XDOTOOL) + " " + c).c_str()) != 0)
+                            ++failures;
+                    toolDone = true;
+                });
+                started = true;
+                return false;
+            }
+            return toolDone.load();
+        };
+    };
+    auto clickOn = [&](const std::string& path) {
+        return [&, path, run = std::function<bool(SDL_Window*)>()](SDL_Window* w) mutable {
+            if (run) return run(w);
+            auto p = clickPoint(a, path);
+            if (!p) return false;
+            int ww = 0, wh = 0;
+            SDL_GetWindowSize(w, &ww, &wh);
+            const Vec2 at = windowPointOf(ww, wh, *p);
+            int wx = 0, wy = 0;
+            SDL_GetWindowPosition(w, &wx, &wy);
+            run = xdotool({"mousemove " + std::to_string(wx + static_cast<int>(at.x)) + " " +
+                               std::to_string(wy + static_cast<int>(at.y)),
+                           "click 1"});
+            return run(w);
+        };
+    };
+    Player player;
+    player.steps = {
+        clickOn("Note"),
+        xdotool({"type --delay 150 'Gr\u00FC\u00DFe \u65E5\u672C\u8A9E'", "key Return",
+                 "type --delay 150 '\U0001F600 two'"}),
+        [&a](SDL_Window*) { return a.clipboard->setText(kKey), true; },
+        clickOn("Key"),
+        xdotool({"keydown ctrl", "sleep 0.2", "key v", "sleep 0.2", "keyup ctrl"}),
+        clickOn("Nick"),
+        xdotool({"type --delay 150 'Zo\u00EB'"}),
+        [](SDL_Window*) { return true; },
+    };
+    const int rc = player.run(*app);
+    if (tool.joinable()) tool.join();
+    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(player.done, player.steps.size());
+    View& root = *app->scenes().root();
+    EXPECT_EQ(root.find("Note")->text, "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 two");
+    EXPECT_EQ(root.find("Key")->text, kKey);
+    EXPECT_EQ(root.find("Nick")->text, "Zo\u00EB");
+}
+#endif
 
 }  // namespace
 }  // namespace qv::desktop
