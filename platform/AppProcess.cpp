@@ -33,6 +33,8 @@ AppProcess::~AppProcess() {
     // Components may still reach services while they are torn down.
     scenes_.unload();
     scenes_.collectGarbage();
+    // Its handlers write process state from the service's thread: it goes first.
+    push.reset();
     accountStates_.clear();
     states_.clear();
 }
@@ -76,6 +78,7 @@ std::unique_ptr<AppProcess> AppProcess::onDisk(AppConfig config, const std::stri
 }
 
 void AppProcess::pause(bool paused) {
+    if (push) push->setForeground(!paused);
     if (View* root = scenes_.root()) root->broadcastPause(paused);
 }
 

@@ -18,6 +18,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Scheduler.h"
 #include "platform/log/Log.h"
+#include "platform/services/LocalNotifications.h"
+#include "platform/services/PushMessaging.h"
 #include "platform/services/Services.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/PreferenceStore.h"
@@ -72,6 +74,10 @@ class AppProcess {
     std::unique_ptr<NetworkReachability> network;
     std::shared_ptr<WebSocketFactory> webSockets;  // set by the app (Beast) or a test (fake)
     std::shared_ptr<HttpClient> http;
+    // The notification area (in memory until a front end installs the desktop's)
+    // and the push-messaging service (none until the app or a test installs one).
+    std::shared_ptr<LocalNotifications> notifications = std::make_shared<InMemoryNotifications>();
+    std::unique_ptr<PushMessaging> push;
 
     // Process-wide state of a subsystem: one object of type T per process, made on
     // first use. Subsystems keep their process-wide data here, never in statics.

@@ -2,6 +2,8 @@
 // with the four pages, the bottom bar that switches them, and the pop-ups of
 // the server connection.
 #include "platform/engine/Ui.h"
+#include "push/FirebaseInitializer.h"
+#include "push/NotificationManager.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
 #include "server_link/ServerCommunication.h"
@@ -118,12 +120,15 @@ void buildMainScene(View& sceneRoot, AppProcess& app) {
     View& camera = ui::node(sceneRoot, "Main Camera");
     camera.add<FpsController>(app);
     auto& link = camera.add<ServerCommunication>(app);
+    camera.add<FirebaseInitializer>(app);
 
     View& canvas = ui::node(sceneRoot, "MainCanvas", {}, {kScreenW, kScreenH});
     View& message = ui::page(canvas, "Message", kPageBackground);
     View& contact = ui::page(canvas, "Contact", kPageBackground);
     View& wallet = ui::page(canvas, "Wallet", kPageBackground);
     View& settings = ui::page(canvas, "Settings", kPageBackground);
+    // The inbox on screen: what a notification announced is visible now.
+    message.add<NotificationManager>(app);
 
     auto& tabBar = canvas.add<TabBarBehaviour>();
     tabBar.MessagePage = &message;

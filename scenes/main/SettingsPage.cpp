@@ -1,7 +1,13 @@
 // The settings page: a list of entries, each opening a sub-panel that its
 // owner builds under "Settings" ("Security" by the security settings,
 // "Friends" by the friend settings). An entry whose panel is missing is hidden.
+// Below them, the switches: notifications and vibration.
+#include <string>
+#include <string_view>
+
+#include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
+#include "push/ToggleGroupController.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
 #include "shell/navigation/NavigateButton.h"
@@ -32,6 +38,35 @@ View& entryRow(View& list, AppProcess& app, const Entry& e, float y) {
     return row;
 }
 
+struct Switch {
+    const char* name;
+    const char* title;
+    const char* detail;
+    std::string_view pref;
+};
+const Switch kSwitches[] = {
+    {"PushNotification", "Notifications", "Tell me when a new note is waiting",
+     prefkeys::PushNotification},
+    {"Vibration", "Vibration", "A short buzz on the PIN pad", prefkeys::Vibration},
+};
+
+void switchRow(View& list, AppProcess& app, const Switch& s, float y) {
+    View& row = ui::panel(list, std::string(s.name) + "Row", kCard, {0, y}, {350, 64}, 14);
+    ui::text(row, "Title", s.title, {-40, 10}, {250, 24}, 17, kInk, TextAlign::Left);
+    ui::text(row, "Detail", s.detail, {-40, -13}, {250, 18}, 13, kMuted, TextAlign::Left);
+    View& track = ui::button(row, "Toggle", "", {135, 0}, {52, 30}, kDivider, kInk, 15);
+    ui::label(track).setActive(false);
+    View& knob = ui::panel(track, "Knob", ui::kWhite, {}, {26, 26}, 13);
+    knob.raycastTarget = false;
+    auto& sw = track.add<ToggleGroupController>(app);
+    sw.ToggleName = std::string(s.pref);
+    sw.Knob = &knob;
+    sw.onColor = kAccent;
+    sw.offColor = Color::rgb255(200, 204, 210);
+    sw.bindKnobAnimation();
+    ui::onClick(track, [&sw] { sw.OnClickToggle(); });
+}
+
 }  // namespace
 
 void buildSettingsPage(View& settings, AppProcess& app) {
@@ -43,6 +78,11 @@ void buildSettingsPage(View& settings, AppProcess& app) {
     float y = kContentTop - 50;  // relative to the list's centre, which is the screen's
     for (const Entry& e : kEntries) {
         rows.push_back(&entryRow(list, app, e, y));
+        y -= 76;
+    }
+    y -= 16;
+    for (const Switch& s : kSwitches) {
+        switchRow(list, app, s, y);
         y -= 76;
     }
 

@@ -13,6 +13,7 @@
 #include "identity/pin/UnlockedIdentity.h"
 #include "platform/engine/Effects.h"
 #include "platform/engine/Ui.h"
+#include "push/NotificationManager.h"
 #include "scenes/Scenes.h"
 #include "scenes/start/PinPadLayout.h"
 #include "scenes/start/StartTheme.h"
@@ -306,6 +307,8 @@ void buildStartScene(View& sceneRoot, AppProcess& app) {
     canvas.size = {kScreenW, kScreenH};
     canvas.add<FpsController>(app);  // first, so that its policy start precedes every flag
     canvas.add<AskPermission>(app);
+    // A resume lands here (every pause loads this scene): notifications go.
+    canvas.add<NotificationManager>(app);
 
     // The pages refer to each other; the table lives as long as the scene.
     auto& pages = canvas.add<ScenePages>().pages;

@@ -39,6 +39,7 @@ Phone::Phone(PhoneOptions options) : dataDir_(std::move(options.dataDir)) {
         app_ = AppProcess::onDisk(std::move(options.config), dataDir_, /*virtualClock=*/true);
     else
         app_ = AppProcess::inMemory(std::move(options.config), dataDir_);
+    app_->push = std::make_unique<ManualPushMessaging>();
     if (options.registerAppScenes) registerScenes(app_->scenes());
 }
 
@@ -159,6 +160,15 @@ QueuedQrScanner& Phone::qrScanner() {
 }
 SettableNetwork& Phone::network() {
     return service<SettableNetwork>(app_->network, "network");
+}
+
+ManualPushMessaging& Phone::push() {
+    return service<ManualPushMessaging>(app_->push, "push service");
+}
+
+InMemoryNotifications& Phone::notifications() {
+    if (auto* n = dynamic_cast<InMemoryNotifications*>(app_->notifications.get())) return *n;
+    throw HarnessError("the phone's notifications are not the in-memory ones");
 }
 
 }  // namespace qv::test

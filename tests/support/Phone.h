@@ -22,6 +22,7 @@
 
 #include "platform/AppProcess.h"
 #include "platform/testing/RecordingServices.h"
+#include "tests/support/ManualPushMessaging.h"
 
 namespace qv::test {
 
@@ -100,6 +101,8 @@ class Phone {
     RecordingVibrator& vibrator();
     QueuedQrScanner& qrScanner();
     SettableNetwork& network();
+    ManualPushMessaging& push();
+    InMemoryNotifications& notifications();
 
     // App lifecycle as the platform reports it.
     void pause() { app_->pause(true); }
