@@ -118,6 +118,15 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
 
     void send(std::string frame) {
         if (closed_) return;
+        // A peer that sends requests but never reads would grow the outbox
+        // without end; it is cut off instead.
+        if (outboxBytes_ + frame.size() > server_.options.maxOutboxBytes) {
+            server_.log("connection closed: more than " +
+                        std::to_string(server_.options.maxOutboxBytes) +
+                        " bytes waiting for a peer that does not read");
+            return drop();
+        }
+        outboxBytes_ += frame.size();
         outbox_.push_back(std::move(frame));
         if (outbox_.size() == 1) writeNext();
     }
@@ -153,6 +162,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         ws_.async_write(net::buffer(outbox_.front()),
                         [self = shared_from_this()](beast::error_code ec, std::size_t) {
                             if (ec) return self->ended();
+                            self->outboxBytes_ -= self->outbox_.front().size();
                             self->outbox_.pop_front();
                             if (!self->outbox_.empty()) self->writeNext();
                         });
@@ -163,6 +173,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         unregistered_ = true;
         closed_ = true;
         outbox_.clear();
+        outboxBytes_ = 0;
         auto& all = server_.sessions;
         for (auto it = all.lower_bound(address_); it != all.end() && it->first == address_; ++it)
             if (it->second.lock().get() == this) {
@@ -177,6 +188,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     std::string address_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
+    std::size_t outboxBytes_ = 0;
     bool closed_ = false;
     bool unregistered_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Settings of the reference message server.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,6 +19,13 @@ struct DevServerOptions {
     int64_t unreadFailAfterMs = 7LL * 24 * 3600 * 1000;  // then it is a send failure
     bool underMaintenance = false;                       // the answer to "serverChecking"
     bool updateAvailable = false;                        // the answer to "checkUpdate"
+
+    // No reply frame is longer than the app reads (its frame limit): lists
+    // carry their oldest entries that fit, the rest comes with a later request.
+    std::size_t maxReplyBytes = 1 << 20;
+    // Frames waiting for a connection that does not read; past it the
+    // connection is closed.
+    std::size_t maxOutboxBytes = 8 << 20;
 
     // Unix milliseconds; empty: the system clock. Tests pass a clock they move.
     std::function<int64_t()> nowMs;

@@ -1,7 +1,9 @@
 #include "devserver/MessageServer.h"
 
 #include <chrono>
+#include <limits>
 
+#include "devserver/ReplyBudget.h"
 #include "devserver/WireChecks.h"
 #include "platform/json/BoundedJson.h"
 #include "server_link/records/MessageRequests.h"
@@ -17,6 +19,13 @@ namespace {
 const json kEmpty = json::object();
 constexpr size_t kMaxCiphertextHex = 64 * 1024;
 constexpr size_t kMaxTokenLength = 4096;
+
+// now - sent without overflow: a hostile "sendTimestamp" gets the far end.
+int64_t saturatingDifference(int64_t now, int64_t sent) {
+    int64_t gap = 0;
+    if (!__builtin_sub_overflow(now, sent, &gap)) return gap;
+    return sent < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
 
 }  // namespace
 
@@ -247,7 +256,11 @@ void MessageServer::spam(Out& out, const std::string& me, const std::string& top
 
 void MessageServer::countList(Out& out, const std::string& me) {
     json map = json::object();
-    for (const auto& [sender, count] : store_.countsFor(me)) map[sender] = count;
+    ReplyBudget room(options_.maxReplyBytes, "fetchAllMessageCountList");
+    for (const auto& [sender, count] : store_.countsFor(me)) {
+        if (!room.take(sender.size() + 24)) break;  // "sender":count,
+        map[sender] = count;
+    }
     reply(out, "fetchAllMessageCountList", map, code::OK);
 }
 
@@ -259,7 +272,13 @@ void MessageServer::contentList(Out& out, const std::string& me, const json& dat
         return reply(out, "fetchAllMessageContentList", json::array(), code::SERVICE_UNAVAILABLE);
     }
     json list = json::array();
-    for (const auto& m : store_.messagesFrom(me, request.from)) list.push_back(m);
+    ReplyBudget room(options_.maxReplyBytes, "fetchAllMessageContentList");
+    for (const auto& m : store_.messagesFrom(me, request.from)) {
+        json entry = m;
+        if (!room.take(entry.dump().size() + 1)) break;
+        list.push_back(std::move(entry));
+    }
+    if (room.truncated() && log_) log_("message list cut to the oldest that fit one frame");
     reply(out, "fetchAllMessageContentList", list, code::OK);
 }
 
@@ -278,12 +297,17 @@ void MessageServer::spamList(Out& out, const std::string& me) {
     const auto list = store_.spamList(me);
     if (list.empty()) return reply(out, "fetchSpamUserList", kEmpty, code::OK);
     std::string joined;
-    for (const auto& a : list) joined += (joined.empty() ? "" : ",") + a;
+    ReplyBudget room(options_.maxReplyBytes, "fetchSpamUserList");
+    for (const auto& a : list) {
+        if (!room.take(a.size() + 1)) break;
+        joined += (joined.empty() ? "" : ",") + a;
+    }
     reply(out, "fetchSpamUserList", joined, code::OK);
 }
 
 void MessageServer::failedMap(Out& out, const std::string& me) {
     json map = json::object();
+    ReplyBudget room(options_.maxReplyBytes, "fetchSendFailedMessageMap");
     for (const auto& e : store_.failedOf(me)) {
         json envelope;
         try {
@@ -291,8 +315,13 @@ void MessageServer::failedMap(Out& out, const std::string& me) {
         } catch (const json::exception&) {
             continue;
         }
-        map[e.recipient][e.thash] = envelope;
+        // "thash":envelope, and "recipient":{} the first time
+        const size_t bytes = envelope.dump().size() + e.thash.size() + 4 +
+                             (map.contains(e.recipient) ? 0 : e.recipient.size() + 6);
+        if (!room.take(bytes)) break;
+        map[e.recipient][e.thash] = std::move(envelope);
     }
+    if (room.truncated() && log_) log_("send-failed map cut to the oldest that fit one frame");
     reply(out, "fetchSendFailedMessageMap", map, code::OK);
 }
 
@@ -315,7 +344,7 @@ void MessageServer::timeOffset(Out& out, const json& data) {
     } catch (const json::exception&) {
         return reply(out, "sendTimeOffsetGap", kEmpty, code::SERVICE_UNAVAILABLE);
     }
-    reply(out, "sendTimeOffsetGap", now() - sent, code::OK);
+    reply(out, "sendTimeOffsetGap", saturatingDifference(now(), sent), code::OK);
 }
 
 // --- periodic work

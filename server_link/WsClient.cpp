@@ -7,7 +7,8 @@ namespace qv {
 // What the I/O thread writes: kept alive by both sides until the last I/O ends.
 struct WsClient::Shared : WebSocketListener, std::enable_shared_from_this<Shared> {
     std::atomic<CustomState> isOpened{CustomState::CLOSED};
-    ConcurrentQueue<std::string> receiveQueue;
+    TextQueue receiveQueue{kMaxQueuedBytes};
+    std::atomic<InputRefusal> refusal{InputRefusal::None};
     std::atomic<bool> destroyed{false};
     Executor executor;
     std::mutex doneMutex;
@@ -35,9 +36,15 @@ struct WsClient::Shared : WebSocketListener, std::enable_shared_from_this<Shared
     // stays OPENED and the response time-out of the server connection notices.
     bool onMessage(MessageKind kind, std::string bytes) override {
         if (kind != MessageKind::Text || bytes.empty()) return false;
-        receiveQueue.push(std::move(bytes));
-        return true;
+        if (receiveQueue.push(std::move(bytes))) return true;
+        // The main thread is far behind (or the server floods): end the link
+        // as a failure rather than hold more; it reconnects with back-off.
+        refusal.store(InputRefusal::QueueFull);
+        isOpened.store(CustomState::CLOSED);
+        return false;
     }
+
+    void onMessageTooLarge() override { refusal.store(InputRefusal::TooLarge); }
 
     // A close frame or the end of the stream ends the connection as surely as
     // a read error: servers close politely on every deploy, and a link left
@@ -114,8 +121,12 @@ void WsClient::destroy() {
     }
 }
 
-ConcurrentQueue<std::string>& WsClient::receiveQueue() {
+TextQueue& WsClient::receiveQueue() {
     return shared_->receiveQueue;
+}
+
+WsClient::InputRefusal WsClient::inputRefusal() const {
+    return shared_->refusal.load();
 }
 
 }  // namespace qv

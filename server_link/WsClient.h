@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/net/ConcurrentQueue.h"
+#include "platform/net/TextQueue.h"
 #include "platform/net/WebSocket.h"
 
 namespace qv {
@@ -32,6 +32,12 @@ class WsClient {
     using ConnectDone = std::function<void(std::exception_ptr error)>;
 
     static constexpr uint64_t MAXREADSIZE = 1048576;  // a longer message ends the connection
+    // Received texts not yet taken by the main thread; past it the connection
+    // ends as a failure.
+    static constexpr std::size_t kMaxQueuedBytes = 16 * MAXREADSIZE;
+
+    // Why this client stopped taking what the server sent, if it did.
+    enum class InputRefusal { None, TooLarge, QueueFull };
 
     // Throws std::invalid_argument when serverURL is not a ws:// URL. Without
     // an executor the Connect continuation runs on the I/O thread.
@@ -58,7 +64,9 @@ class WsClient {
     void destroy();
 
     // Whole received texts, oldest first. Filled by the I/O thread.
-    ConcurrentQueue<std::string>& receiveQueue();
+    TextQueue& receiveQueue();
+    // Any thread; set once the connection ended for that reason.
+    InputRefusal inputRefusal() const;
     const std::string& savedServerURL() const { return savedServerURL_; }
 
   private:

@@ -203,6 +203,8 @@ class BeastSocket final : public WebSocket, public std::enable_shared_from_this<
         if (ec) {
             const bool quiet = ec == websocket::error::closed;
             if (!closing_) dropConnection();
+            if (ec == websocket::error::message_too_big)
+                notify([](WebSocketListener& l) { l.onMessageTooLarge(); });
             notify([quiet](WebSocketListener& l) { l.onReceiveEnded(!quiet); });
             return;
         }
@@ -210,7 +212,10 @@ class BeastSocket final : public WebSocket, public std::enable_shared_from_this<
         if (message_.size() > maxBytes_) {  // read_message_max normally stops it first
             message_.clear();
             dropConnection();
-            notify([](WebSocketListener& l) { l.onReceiveEnded(true); });
+            notify([](WebSocketListener& l) {
+                l.onMessageTooLarge();
+                l.onReceiveEnded(true);
+            });
             return;
         }
         if (!ws_.is_message_done()) return readSome();

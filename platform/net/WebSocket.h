@@ -31,6 +31,9 @@ class WebSocketListener {
     // Reading ended by itself: failed = an I/O error or a message over the
     // size limit (the connection is then closed); otherwise the peer closed.
     virtual void onReceiveEnded(bool failed) = 0;
+    // Called just before onReceiveEnded(true) when the cause was a message
+    // over the size limit.
+    virtual void onMessageTooLarge() {}
     // A queued text could not be written; the connection is closed.
     virtual void onSendFailed() = 0;
 };

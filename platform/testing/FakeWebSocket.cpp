@@ -36,6 +36,13 @@ void FakeWebSocket::refuseConnect() {
 
 void FakeWebSocket::deliver(const std::string& text) {
     if (!reading || !listener_) return;
+    if (text.size() > maxMessageBytes) {  // as the real transport: the link ends
+        state_ = CustomState::CLOSED;
+        reading = false;
+        listener_->onMessageTooLarge();
+        listener_->onReceiveEnded(true);
+        return;
+    }
     if (auto l = listener_; !l->onMessage(MessageKind::Text, text)) reading = false;
 }
 

@@ -93,6 +93,40 @@ TEST_F(Loopback, MessageTravelsAndSurvivesARestartOnTheSamePort) {
               "hello+bob");
 }
 
+// An account that asks for a large list again and again and never takes the
+// answers: the server cuts the connection once its outbox for it is full,
+// instead of growing, and the client's queue stays under its cap.
+TEST_F(Loopback, AReaderThatNeverReadsIsCutOffAndBothSidesStayBounded) {
+    auto o = options();
+    o.maxOutboxBytes = 1 << 20;
+    DevServer server(o);
+    server.start();
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::system_clock::now().time_since_epoch())
+                            .count();
+    {
+        auto alice = connect(server, a);
+        for (int i = 0; i < 30; ++i) {
+            alice->Send(
+                frameText("messaging", json(a.sign(a.message(b, std::string(30000, 'n'), now)))));
+            ASSERT_EQ(next(*alice, "messaging")["code"], 0);
+        }
+    }
+    auto bob = connect(server, b);
+    for (int i = 0; i < 200; ++i)
+        bob->Send(frameText("fetchAllMessageContentList", {{"from", a.address}}));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.connectionCount() > 0 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(server.connectionCount(), 0u) << "the server closed the connection";
+    EXPECT_EQ(bob->getState(), CustomState::CLOSED);
+    EXPECT_LE(bob->receiveQueue().bytes(), WsClient::kMaxQueuedBytes);
+    // Everyone else is still served.
+    auto alice = connect(server, a);
+    alice->Send(frameText("alivePing", json::object()));
+    EXPECT_EQ(next(*alice, "alivePing")["code"], 0);
+}
+
 TEST_F(Loopback, UpgradeOnlyForAnAccountAddress) {
     DevServer server(options());
     server.start();

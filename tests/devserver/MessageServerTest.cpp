@@ -1,6 +1,8 @@
 // The server's rules, one frame at a time, on a clock the test moves.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "devserver/MessageServer.h"
 #include "server_link/records/ServiceCallbackCode.h"
 #include "tests/devserver/TestAccounts.h"
@@ -240,6 +242,61 @@ TEST_F(ServerFixture, SpamReportTurnsMessagesIntoSendFailures) {
     EXPECT_EQ(ask(b, "unregisterSpam", json(b.sign(b.spam(false, a.address, now + 3))))["code"],
               code::OK);
     EXPECT_EQ(ask(b, "fetchSpamUserList")["data"], c.address);
+}
+
+// 700 long notes, refused as spam or waiting from a stranger, make lists of
+// about 1.4 MB: each answer holds the oldest that fit the app's 1 MiB frame
+// limit, and what is confirmed makes room for the rest.
+TEST_F(ServerFixture, LongListsComeInFramesTheAppCanReadOldestFirst) {
+    const std::string longText(600, 'x');
+    const int kNotes = 700;
+    ask(b, "registerSpam", json(b.sign(b.spam(true, a.address, now))));
+    std::vector<std::string> refused, waiting;
+    for (int i = 0; i < kNotes; ++i) {
+        refused.push_back(ask(a, "messaging", json(a.sign(a.message(b, longText, now))))["data"]);
+        waiting.push_back(ask(c, "messaging", json(c.sign(c.message(b, longText, now))))["data"]);
+    }
+    // The answer's frame and its list, checked against the limit.
+    auto fetch = [&](const Account& who, const std::string& type, const json& body) {
+        const auto out = send(who, type, body);
+        EXPECT_EQ(out.size(), 1u);
+        EXPECT_LE(out.at(0).frame.size(), size_t{1} << 20) << type;
+        return json::parse(out.at(0).frame)["data"];
+    };
+
+    std::vector<std::string> got;
+    while (got.size() < refused.size()) {
+        const auto map = fetch(a, "fetchSendFailedMessageMap", json::object());
+        ASSERT_FALSE(map.empty()) << "after " << got.size();
+        for (const auto& [thash, envelope] : map[b.address].items()) {
+            got.push_back(thash);
+            ask(a, "confirmSendFailedMessage", {{"targetAddress", b.address}, {"oldThash", thash}});
+        }
+        EXPECT_LT(map[b.address].size(), size_t(kNotes)) << "one answer cannot hold them all";
+    }
+    EXPECT_EQ(got, refused) << "oldest first, each once";
+
+    got.clear();
+    while (got.size() < waiting.size()) {
+        const auto list = fetch(b, "fetchAllMessageContentList", {{"from", c.address}});
+        ASSERT_FALSE(list.empty()) << "after " << got.size();
+        EXPECT_LT(list.size(), size_t(kNotes));
+        for (const auto& m : list) {
+            got.push_back(m["thash"]);
+            ask(b, "confirmMessage", json(b.sign(b.read(c.address, m["thash"], now))));
+        }
+    }
+    EXPECT_EQ(got, waiting);
+}
+
+TEST_F(ServerFixture, ClockOffsetSaturatesForTimestampsAtTheEndsOfTheRange) {
+    constexpr int64_t kMin = std::numeric_limits<int64_t>::min();
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    EXPECT_EQ(ask(a, "sendTimeOffsetGap", {{"sendTimestamp", kMin}})["data"], kMax);
+    EXPECT_EQ(ask(a, "sendTimeOffsetGap", {{"sendTimestamp", kMin + 1}})["data"], kMax);
+    now = -1000;
+    EXPECT_EQ(ask(a, "sendTimeOffsetGap", {{"sendTimestamp", kMax}})["data"], kMin);
+    EXPECT_EQ(ask(a, "sendTimeOffsetGap", {{"sendTimestamp", -1000}})["data"], 0);
 }
 
 TEST_F(ServerFixture, UnreadForTooLongBecomesASendFailure) {

@@ -119,6 +119,32 @@ TEST_F(Fixture, EndOfReadingByKind) {
     }
 }
 
+// A server flooding 500 KB frames faster than the main thread takes them: the
+// queue stops at its cap and the link ends as a failure.
+TEST_F(Fixture, AFloodPastTheQueueCapEndsTheLinkAsAFailure) {
+    connect();
+    socket().acceptConnect();
+    const std::string frame(500 * 1024, 'x');
+    int delivered = 0;
+    for (; delivered < 1000 && socket().reading; ++delivered) socket().deliver(frame);
+    EXPECT_LT(delivered, 1000);
+    EXPECT_EQ(client->getState(), CustomState::CLOSED);
+    EXPECT_EQ(client->inputRefusal(), WsClient::InputRefusal::QueueFull);
+    EXPECT_LE(client->receiveQueue().bytes(), WsClient::kMaxQueuedBytes);
+    EXPECT_GT(client->receiveQueue().bytes(), WsClient::kMaxQueuedBytes - frame.size());
+    EXPECT_EQ(client->receiveQueue().tryPop(), frame) << "what was taken is still there";
+}
+
+TEST_F(Fixture, AMessageOverTheLimitEndsTheLinkAsTooLarge) {
+    connect();
+    socket().acceptConnect();
+    socket().deliver(std::string(WsClient::MAXREADSIZE, 'x'));
+    EXPECT_EQ(client->inputRefusal(), WsClient::InputRefusal::None) << "the limit itself is fine";
+    socket().deliver(std::string(WsClient::MAXREADSIZE + 1, 'x'));
+    EXPECT_EQ(client->getState(), CustomState::CLOSED);
+    EXPECT_EQ(client->inputRefusal(), WsClient::InputRefusal::TooLarge);
+}
+
 TEST_F(Fixture, CloseHandshakeSetsClosedOnlyWhenItSucceeds) {
     connect();
     socket().acceptConnect();
