@@ -31,5 +31,6 @@ void buildSettingsPage(View& settings, AppProcess& app);  // scenes/main/Setting
 void buildSecuritySettings(View& settings, AppProcess& app);  // PIN change, private key view
 void buildFriendSettings(View& settings, AppProcess& app);    // "Friends": export, import
 void buildBlockedAccounts(View& friends, AppProcess& app);  // "BlockedAccountPanel" under "Friends"
+void buildSignOut(View& settings, AppProcess& app);         // "SignOutPopup": confirm, sign out
 
 }  // namespace qv

@@ -152,7 +152,7 @@ void ServerCommunication::onConnected(AppProcess& app, const std::shared_ptr<WsC
         app.prefs().SetInt(prefkeys::PushNotification, prefkeys::On);
 }
 
-void ServerCommunication::CloseSocket(AppProcess& app, const std::string& /*reason*/) {
+void ServerCommunication::CloseSocket(AppProcess& app, const std::string& reason) {
     auto& s = shared(app);
     if (!s.client) return;
     s.websocketTimeoutTimer->reset();
@@ -164,7 +164,7 @@ void ServerCommunication::CloseSocket(AppProcess& app, const std::string& /*reas
     }
     std::shared_ptr<WsClient> client = std::move(s.client);
     s.client.reset();
-    client->Close();
+    client->Close(reason);
     client->destroy();
     if (s.linkEnded) s.linkEnded();
 }
@@ -287,6 +287,8 @@ void ServerCommunication::start() {
 
 void ServerCommunication::fixedUpdate(float /*dt*/) {
     auto& s = shared(app_);
+    // The scene is leaving (a pause, a sign-out): no new connection for it.
+    if (app_.scenes().hasPending()) return;
     // Offline: drop the link and say so until the network is back.
     if (app_.network && !app_.network->reachable()) {
         CloseSocket(app_);

@@ -101,12 +101,12 @@ void WsClient::Send(const std::string& message) {
     if (ws) ws->send(message);
 }
 
-void WsClient::Close() {
+void WsClient::Close(const std::string& reason) {
     if (!ws) return;
     if (ws->state() == CustomState::CLOSED) {
         shared_->isOpened.store(CustomState::CLOSED);
     } else {
-        ws->close(1000, "", [shared = shared_](bool ok) {
+        ws->close(1000, reason, [shared = shared_](bool ok) {
             if (ok) shared->isOpened.store(CustomState::CLOSED);
         });
     }

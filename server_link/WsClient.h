@@ -56,9 +56,10 @@ class WsClient {
 
     // Queues one text message; while connecting it goes out after the open.
     void Send(const std::string& message);
-    // Starts the close handshake (code 1000) and returns at once; the state
-    // becomes CLOSED when it completes cleanly and is left as it was when it fails.
-    void Close();
+    // Starts the close handshake (code 1000, with the reason for the server)
+    // and returns at once; the state becomes CLOSED when it completes cleanly
+    // and is left as it was when it fails.
+    void Close(const std::string& reason = {});
     // Stops reading and writing at once; queued texts are dropped. Touches
     // neither a close handshake already started nor the state.
     void destroy();

@@ -53,13 +53,17 @@ inline constexpr Key FriendNickName{"FriendNickName", Type::String};
 inline constexpr Key FriendTag{"FriendTag", Type::String};
 inline constexpr Key NewFriendTag{"NewFriendTag", Type::String};
 
+// Set (1) while a sign-out is under way; it goes with every other key in the
+// delete-all that ends the sign-out, and a start that finds it completes it.
+inline constexpr Key SignOutPending{"SignOutPending", Type::Int};
+
 // Every fixed-name key (the wallet slot keys come on top).
 inline constexpr Key all[] = {
     MyPrivateKey, MyPIN,         MyPublicKey,        MyBoxPublicKey,
     MyAddress,    WalletLength,  PushNotification,   Vibration,
     OppAddress,   OppNickName,   OppBoxPublicKey,    OppMessageInfoList,
     CurrentThash, FriendAddress, FriendBoxPublicKey, FriendNickName,
-    FriendTag,    NewFriendTag,
+    FriendTag,    NewFriendTag,  SignOutPending,
 };
 
 // Integer switches: 0 never set, 1 off, 2 on.
@@ -75,9 +79,11 @@ inline int32_t firstUseSwitch(PreferenceStore& prefs, std::string_view key) {
     return v;
 }
 
-// An account exists exactly when both the PIN and the private key are stored non-empty.
+// An account exists exactly when both the PIN and the private key are stored
+// non-empty, and no sign-out is under way.
 inline bool hasAccount(const PreferenceStore& prefs) {
-    return !prefs.GetString(MyPIN).empty() && !prefs.GetString(MyPrivateKey).empty();
+    return !prefs.GetString(MyPIN).empty() && !prefs.GetString(MyPrivateKey).empty() &&
+           prefs.GetInt(SignOutPending) == 0;
 }
 
 }  // namespace qv::prefkeys

@@ -84,7 +84,8 @@ void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes, bool
 
 void remove(const std::string& path) {
     std::error_code ec;
-    fs::remove(path, ec);
+    fs::remove(path, ec);  // a missing file is no error
+    if (ec) throw StorageError("cannot remove " + path + ": " + ec.message());
 }
 
 void rename(const std::string& from, const std::string& to) {

@@ -20,7 +20,7 @@ std::string readText(const std::string& path);            // throws StorageError
 std::vector<uint8_t> readBytes(const std::string& path);  // throws StorageError
 void writeText(const std::string& path, const std::string& text, bool ownerOnly = false);
 void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes, bool ownerOnly = false);
-void remove(const std::string& path);                         // no error when missing
+void remove(const std::string& path);  // throws StorageError; none when missing
 void rename(const std::string& from, const std::string& to);  // throws StorageError
 void ensureDirectory(const std::string& path);                // mkdir -p, owner-only
 }  // namespace files

@@ -26,6 +26,7 @@ struct Entry {
 constexpr Entry kEntries[] = {
     {"SecurityEntry", "Security", "PIN and private key", "Security"},
     {"FriendsEntry", "Friends", "Export, import and blocked accounts", "Friends"},
+    {"SignOutEntry", "Sign out", "Remove this account from this phone", "SignOutPopup"},
 };
 
 View& entryRow(View& list, AppProcess& app, const Entry& e, float y) {
@@ -88,6 +89,7 @@ void buildSettingsPage(View& settings, AppProcess& app) {
 
     buildSecuritySettings(settings, app);
     buildFriendSettings(settings, app);
+    buildSignOut(settings, app);
 
     // Wire each entry to the panel its owner made; panels start hidden.
     for (size_t i = 0; i < rows.size(); ++i) {

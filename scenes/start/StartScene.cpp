@@ -27,6 +27,7 @@
 #include "shell/navigation/NextBackButton.h"
 #include "shell/onboarding/Onboarding.h"
 #include "shell/onboarding/ScreenBarStopper.h"
+#include "shell/signout/TempLogoutBtn.h"
 
 namespace qv {
 namespace {
@@ -302,6 +303,7 @@ void buildLoadingCanvas(View& canvas, AppProcess& app, Pages& pages) {
 
 void buildStartScene(View& sceneRoot, AppProcess& app) {
     forgetUnlockedIdentity(app);
+    finishPendingSignOut(app);  // before anything asks whether an account exists
 
     View& canvas = ui::page(sceneRoot, "StartCanvas", kBackground);
     canvas.size = {kScreenW, kScreenH};

@@ -4,6 +4,7 @@
 
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/FindNamed.h"
+#include "shell/signout/TempLogoutBtn.h"
 
 namespace qv {
 
@@ -62,6 +63,13 @@ void NextBackButton::unblockButtonClick() {
     View* panel = root ? root->find("MainCanvas/Settings/Friends/BlockedAccountPanel") : nullptr;
     app_->state<NextBackButtonState>().BlockedMessage = panel;
     show(panel, false);
+}
+
+void NextBackButton::LogOut() {
+    auto* logout = view().get<TempLogoutBtn>();
+    if (!logout || !logout->TempLogout()) return;
+    show(CurrentPage, false);
+    show(PreviousPage, false);
 }
 
 void NextBackButton::remap(const ViewMap& map) {

@@ -1,6 +1,6 @@
 #pragma once
 // The navigation control of most screens: page changes, pop-ups, the compose
-// screen and the PIN-to-sign-in step. Wallet row actions and sign-out are
+// screen, the PIN-to-sign-in step and signing out. Wallet row actions are
 // added by the screens that own them.
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
@@ -32,6 +32,9 @@ class NextBackButton : public Cloneable<NextBackButton> {
     void ClosePINOpenSignIn();
     // Hide "MainCanvas/Settings/Friends/BlockedAccountPanel".
     void unblockButtonClick();
+    // Sign out through the TempLogoutBtn on the same view, then hide
+    // CurrentPage and PreviousPage (both stay when the sign-out did not start).
+    void LogOut();
 
     void remap(const ViewMap& map) override;
 

@@ -43,6 +43,9 @@ TEST(PrefKeys, AccountNeedsBothPinAndKey) {
     EXPECT_TRUE(prefkeys::hasAccount(prefs));
     prefs.SetString(prefkeys::MyPIN, "");  // a pasted key clears the PIN this way
     EXPECT_FALSE(prefkeys::hasAccount(prefs));
+    prefs.SetString(prefkeys::MyPIN, "pin");
+    prefs.SetInt(prefkeys::SignOutPending, 1);  // a sign-out under way
+    EXPECT_FALSE(prefkeys::hasAccount(prefs));
 }
 
 TEST(Settings, FirstReadMakesTheFileWithANullAddress) {
@@ -90,7 +93,10 @@ TEST(SignOutClearing, ClearsInOrderAndKeepsTheSettingsFile) {
 
     std::vector<std::string> order;
     SignOutPieces pieces;
-    pieces.resetFriendList = [&] { order.push_back("friends"); };
+    pieces.resetFriendList = [&] {
+        order.push_back("friends");
+        EXPECT_EQ(prefs.GetInt(prefkeys::SignOutPending), 1);  // marked before anything goes
+    };
     pieces.resetPinPad = [&] {
         order.push_back("pinpad");
         EXPECT_TRUE(files::exists(friendFile));  // the file goes only after the pad
@@ -107,15 +113,48 @@ TEST(SignOutClearing, ClearsInOrderAndKeepsTheSettingsFile) {
     EXPECT_EQ(Settings::of(*app).getSettingData().clientAddress, "0x1kold");
 }
 
-TEST(SignOutClearing, AFailingStepStillDeletesTheAccount) {
+TEST(SignOutClearing, AFailingStepStillDeletesTheKeysAndLeavesTheRestForTheNextStart) {
     TempApp app;
     PreferenceStore& prefs = app->prefs();
+    prefs.SetString(prefkeys::MyPIN, "pin");
     prefs.SetString(prefkeys::MyPrivateKey, "key");
+    // The friend file cannot be removed: a directory that is not empty.
+    const std::string friendFile = app->dataPath("/FriendJson.json");
+    files::ensureDirectory(friendFile);
+    files::writeText(friendFile + "/x", "{}");
     SignOutPieces pieces;
-    pieces.resetFriendList = [] { throw std::runtime_error("friend list busy"); };
+    pieces.friendFilePath = friendFile;
     pieces.prefs = &prefs;
-    EXPECT_THROW(clearLocalStateForSignOut(pieces), std::runtime_error);
+    EXPECT_THROW(clearLocalStateForSignOut(pieces), StorageError);
+    EXPECT_EQ(prefs.all().size(), 1u);  // only the pending mark
+    EXPECT_FALSE(prefkeys::hasAccount(prefs));
+
+    EXPECT_THROW(completePendingSignOut(friendFile, prefs), StorageError);  // still stuck
+    EXPECT_EQ(prefs.GetInt(prefkeys::SignOutPending), 1);
+    files::remove(friendFile + "/x");
+    EXPECT_TRUE(completePendingSignOut(friendFile, prefs));
+    EXPECT_FALSE(files::exists(friendFile));
     EXPECT_TRUE(prefs.all().empty());
+    EXPECT_FALSE(completePendingSignOut(friendFile, prefs));  // nothing pending any more
+}
+
+TEST(SignOutClearing, AMarkThatCannotBeStoredChangesNothing) {
+    TempApp app;
+    MemoryPreferenceStore& prefs = app.memoryPrefs();
+    prefs.SetString(prefkeys::MyPIN, "pin");
+    prefs.SetString(prefkeys::MyPrivateKey, "key");
+    const std::string friendFile = app->dataPath("/FriendJson.json");
+    files::writeText(friendFile, "{}");
+    bool friendsReset = false;
+    SignOutPieces pieces;
+    pieces.resetFriendList = [&] { friendsReset = true; };
+    pieces.friendFilePath = friendFile;
+    pieces.prefs = &prefs;
+    prefs.failAfter(0);
+    EXPECT_THROW(clearLocalStateForSignOut(pieces), SignOutNotStarted);
+    EXPECT_FALSE(friendsReset);
+    EXPECT_TRUE(files::exists(friendFile));
+    EXPECT_TRUE(prefkeys::hasAccount(prefs));
 }
 
 }  // namespace
