@@ -7,7 +7,6 @@
 #include "contacts/store/SaveFriendData.h"
 #include "identity/pin/PinEntryState.h"
 #include "identity/pin/UnlockedIdentity.h"
-#include "identity/prefs/SignOutClearing.h"
 #include "identity/settings/Settings.h"
 #include "server_link/ServerCommunication.h"
 
@@ -27,8 +26,7 @@ std::optional<std::string> lastAddress(AppProcess& app) {
 
 }  // namespace
 
-bool TempLogoutBtn::TempLogout() {
-    AppProcess& app = *app_;
+SignOutPieces signOutPieces(AppProcess& app) {
     SignOutPieces pieces;
     pieces.resetFriendList = [&app] { SaveFriendData::resetFriendList(app); };
     pieces.resetPinPad = [&app] {
@@ -38,8 +36,13 @@ bool TempLogoutBtn::TempLogout() {
     };
     pieces.friendFilePath = SaveFriendData::friendFilePath(app);
     pieces.prefs = &app.prefs();
+    return pieces;
+}
+
+bool TempLogoutBtn::TempLogout() {
+    AppProcess& app = *app_;
     try {
-        clearLocalStateForSignOut(pieces);
+        clearLocalStateForSignOut(signOutPieces(app));
     } catch (const SignOutNotStarted& e) {
         app.log().write(e.what());
         if (ErrorText) {

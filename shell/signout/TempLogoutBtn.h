@@ -7,6 +7,7 @@
 // start scene is shown, elsewhere the active scene is reloaded.
 #include <string_view>
 
+#include "identity/prefs/SignOutClearing.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
@@ -32,6 +33,10 @@ class TempLogoutBtn : public Cloneable<TempLogoutBtn> {
   private:
     AppProcess* app_;
 };
+
+// What the local half clears in this process: its friend table, PIN pad,
+// friend file and preferences.
+SignOutPieces signOutPieces(AppProcess& app);
 
 // At start, before anything reads the account: finishes a sign-out that was
 // cut short. Failures are logged; no account exists while one is pending.
