@@ -88,7 +88,7 @@ class SignedInPhone : public Phone {
                                           {friendOf.box, "Ann", "TagBtn1", friendOf.address});
         ASSERT_TRUE(SignUpAndIn::AddWallet(app(), Contact::make().seed));
         messageData(app()).push_back({"n", "b", "t", "h", 1});
-        messagingState(app()).SpamUserList = {friendOf.address};
+        messagingState(app()).pendingSendNames = {"Ann"};
     }
     void openSignOut() {
         tap("MainCanvas/BottomBar/SettingsTab");
@@ -116,7 +116,7 @@ void expectSignedOut(SignedInPhone& phone, const std::string& oldAddress) {
     EXPECT_TRUE(SignUpAndIn::of(app).walletKeyDictionary.empty());
     EXPECT_TRUE(SaveFriendData::friends(app).empty());
     EXPECT_TRUE(messageData(app).empty());
-    EXPECT_TRUE(messagingState(app).SpamUserList.empty());
+    EXPECT_TRUE(messagingState(app).pendingSendNames.empty());
     phone.run(1300);
     EXPECT_TRUE(phone.shown(kWelcome));
     EXPECT_FALSE(phone.shown(kAutoLogin));
@@ -188,7 +188,7 @@ TEST(SignOut, ANewAccountAfterwardsFindsOnlyTheBuiltInContactAndItsOwnWallet) {
     EXPECT_EQ(wallets.begin()->second, newSeed);
     EXPECT_EQ(app.prefs().GetInt(prefkeys::WalletLength), 1);
     EXPECT_TRUE(messageData(app).empty());
-    EXPECT_TRUE(messagingState(app).SpamUserList.empty());
+    EXPECT_TRUE(messagingState(app).pendingSendNames.empty());
     EXPECT_NE(files::readText(phone.friendFile()).find(builtin().address), std::string::npos);
     EXPECT_EQ(files::readText(phone.friendFile()).find(phone.friendOf.address), std::string::npos);
 }
