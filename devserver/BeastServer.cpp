@@ -22,6 +22,8 @@
 #include "devserver/DevServer.h"
 #include "devserver/MessageServer.h"
 #include "devserver/Store.h"
+#include "devserver/WalletServer.h"
+#include "devserver/WalletStore.h"
 #include "devserver/WireChecks.h"
 #include "platform/text/PercentCodec.h"
 
@@ -64,6 +66,9 @@ struct DevServer::Impl {
     std::optional<Store> store;
     std::optional<ServiceAccount> service;
     std::optional<MessageServer> logic;
+    // The wallet's ledger and push registrations (walletStore->pushTokens).
+    std::optional<WalletStore> walletStore;
+    std::optional<WalletServer> wallet;
     std::multimap<std::string, std::weak_ptr<WsSession>> sessions;  // by address
     std::mutex logMutex;
 
@@ -84,7 +89,18 @@ struct DevServer::Impl {
     void scheduleHeartbeat();
     void pingAll();
     void deliver(const std::vector<Delivery>& out, WsSession* caller);
+    // HTTP requests go by path prefix: the handler gets what follows the prefix.
+    using HttpHandler = void (Impl::*)(std::string_view rest, std::string_view query,
+                                       const http::request<http::string_body>& req,
+                                       http::response<http::string_body>& res);
+    std::vector<std::pair<std::string, HttpHandler>> routes;
     void handleHttp(http::request<http::string_body>& req, http::response<http::string_body>& res);
+    void clearFcmToken(std::string_view rest, std::string_view query,
+                       const http::request<http::string_body>& req,
+                       http::response<http::string_body>& res);
+    void walletRequest(std::string_view rest, std::string_view query,
+                       const http::request<http::string_body>& req,
+                       http::response<http::string_body>& res);
 
     template <class F>
     auto onServerThread(F f) {
@@ -228,15 +244,16 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             return respond(req, http::status::bad_request, "not an account address\n");
         }
         server_.handleHttp(req, res_);
-        respond(req, res_.result(), res_.body());
+        const std::string type(res_[http::field::content_type]);
+        respond(req, res_.result(), res_.body(), type.empty() ? "text/plain" : type);
     }
 
-    void respond(const http::request<http::string_body>& req, http::status status,
-                 std::string body) {
+    void respond(const http::request<http::string_body>& req, http::status status, std::string body,
+                 const std::string& contentType = "text/plain") {
         res_ = {};
         res_.version(req.version());
         res_.result(status);
-        res_.set(http::field::content_type, "text/plain");
+        res_.set(http::field::content_type, contentType);
         res_.keep_alive(false);
         res_.body() = std::move(body);
         res_.prepare_payload();
@@ -259,16 +276,38 @@ void DevServer::Impl::handleHttp(http::request<http::string_body>& req,
     const std::string target(req.target());
     const auto q = target.find('?');
     const std::string path = target.substr(0, q);
+    const std::string_view query =
+        q == std::string::npos ? std::string_view() : std::string_view(target).substr(q + 1);
     res.result(http::status::not_found);
     res.body() = "not found\n";
-    if (path != "/clearFcmToken") return;
-    if (req.method() != http::verb::post) {
-        res.result(http::status::method_not_allowed);
-        res.body() = "POST only\n";
+    for (const auto& [prefix, handler] : routes) {
+        const bool under = path.compare(0, prefix.size(), prefix) == 0 &&
+                           (path.size() == prefix.size() || path[prefix.size()] == '/');
+        if (!under) continue;
+        if (req.method() != http::verb::post) {
+            res.result(http::status::method_not_allowed);
+            res.body() = "POST only\n";
+            return;
+        }
+        (this->*handler)(std::string_view(path).substr(prefix.size()), query, req, res);
         return;
     }
-    auto params = parseQuery(q == std::string::npos ? std::string_view()
-                                                    : std::string_view(target).substr(q + 1));
+}
+
+void DevServer::Impl::walletRequest(std::string_view rest, std::string_view,
+                                    const http::request<http::string_body>& req,
+                                    http::response<http::string_body>& res) {
+    const WalletReply reply = wallet->post(rest, req.body());
+    res.result(static_cast<http::status>(reply.httpStatus));
+    res.set(http::field::content_type, "application/json");
+    res.body() = reply.body;
+}
+
+void DevServer::Impl::clearFcmToken(std::string_view rest, std::string_view query,
+                                    const http::request<http::string_body>&,
+                                    http::response<http::string_body>& res) {
+    if (!rest.empty()) return;  // not found
+    auto params = parseQuery(query);
     const std::string address = params["address"];
     if (!isAddress(address)) {
         res.result(http::status::bad_request);
@@ -356,6 +395,11 @@ void DevServer::start() {
         s.service->writePublicFile(s.options.dataDir + "/service-account.json");
     }
     s.logic.emplace(*s.store, s.options, s.service, [&s](const std::string& l) { s.log(l); });
+    s.walletStore.emplace(s.options.dataDir + "/wallet.db");
+    s.wallet.emplace(*s.walletStore, s.options, [&s](const std::string& l) { s.log(l); });
+    s.routes = {{"/clearFcmToken", &Impl::clearFcmToken}};
+    if (!s.options.walletPathPrefix.empty())
+        s.routes.emplace_back(s.options.walletPathPrefix, &Impl::walletRequest);
 
     const auto endpoint =
         tcp::endpoint(net::ip::make_address(s.options.listenHost), s.options.port);
@@ -410,6 +454,10 @@ void DevServer::sweepNow() {
 
 void DevServer::heartbeatNow() {
     impl_->onServerThread([this] { impl_->pingAll(); });
+}
+
+bool DevServer::grant(const std::string& address, const std::string& points) {
+    return impl_->onServerThread([&] { return impl_->wallet->grant(address, points); });
 }
 
 std::size_t DevServer::connectionCount() {

@@ -1,6 +1,8 @@
 #pragma once
-// The reference message server, startable in-process: WebSocket at
-// "/websocket/<address>" and HTTP POST "/clearFcmToken" on one port.
+// The reference server, startable in-process: WebSocket at
+// "/websocket/<address>", HTTP POST "/clearFcmToken", and the wallet server's
+// POST operations under options.walletPathPrefix ("/wallet/getBalance", ...),
+// all on one port.
 //
 //   DevServerOptions o;  o.dataDir = dir;          // o.port = 0: any free port
 //   DevServer server(o); server.start();
@@ -35,6 +37,8 @@ class DevServer {
     void sweepNow();      // unread messages past their time become send failures
     void heartbeatNow();  // "heartbeatPing" to every connection
     std::size_t connectionCount();
+    // Credits points to an address as a "GetFreePrize" entry; false for a bad address or amount.
+    bool grant(const std::string& address, const std::string& points);
 
     struct Impl;
 

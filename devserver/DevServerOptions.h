@@ -1,5 +1,5 @@
 #pragma once
-// Settings of the reference message server.
+// Settings of the reference server: messages and wallet.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,6 +26,11 @@ struct DevServerOptions {
     // Frames waiting for a connection that does not read; past it the
     // connection is closed.
     std::size_t maxOutboxBytes = 8 << 20;
+
+    // The wallet server, under this path prefix on the same port.
+    std::string walletPathPrefix = "/wallet";
+    int64_t walletTimestampWindowMs = 10 * 60 * 1000;  // accepted skew of a signed wallet request
+    std::string walletGrantPoints = "1000";  // credited once to a new address; "0": no grant
 
     // Unix milliseconds; empty: the system clock. Tests pass a clock they move.
     std::function<int64_t()> nowMs;

@@ -64,6 +64,9 @@ Database::Database(const std::string& path) {
         sqlite3_close(db_);
         throw StoreError("open " + path + ": " + why);
     }
+    // Writers from other connections (another server on the same file) wait
+    // their turn instead of failing at once.
+    sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=NORMAL");
     exec("PRAGMA foreign_keys=ON");
