@@ -25,6 +25,16 @@ void buildWriteMessage(View& contact, AppProcess& app) {
     input.multiline = true;
     View& bytes = ui::text(write, "ByteLimit", "Byte : 0/200", {110, -80}, {140, 24}, 13,
                            Color::rgb255(120, 130, 140), TextAlign::Right);
+    // Pastes at the end of the note; the byte limit cuts what does not fit.
+    View& paste = ui::button(write, "PasteBtn", "Paste", {-125, -80}, {100, 34}, kButton);
+    ui::label(paste).fontSize = 15;
+    ui::onClick(paste, [&app, &input] {
+        if (!app.clipboard) return;
+        const std::string text = app.clipboard->getText();
+        if (text.empty()) return;
+        input.setInputText(input.text + text);
+        input.endEdit();
+    });
     View& send = ui::button(write, "QuorvelBtn", "Send", {0, -140}, {320, 54}, kButton);
 
     // Outside the compose screen, which the send hides.

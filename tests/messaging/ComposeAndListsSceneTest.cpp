@@ -55,6 +55,27 @@ TEST_F(ComposeTest, ByteLimitCutsWholeCharacters) {
     EXPECT_EQ(phone.view(input()).text, "");
 }
 
+// The Paste button adds the clipboard's text at the end, under the byte
+// limit, and makes the note sendable; an empty clipboard changes nothing.
+TEST_F(ComposeTest, PasteAddsTheClipboardUnderTheLimit) {
+    openCompose();
+    const std::string paste = std::string(kWrite) + "/PasteBtn";
+    phone.app().clipboard->setText("");
+    phone.tap(paste);
+    EXPECT_EQ(phone.view(input()).text, "");
+    EXPECT_FALSE(phone.canTap(std::string(kWrite) + "/QuorvelBtn"));
+    phone.type(input(), "Hi ");
+    phone.app().clipboard->setText("\u65E5\u672C \U0001F600");
+    phone.tap(paste);
+    EXPECT_EQ(phone.view(input()).text, "Hi \u65E5\u672C \U0001F600");
+    EXPECT_EQ(counter(), "Byte : 14/200");
+    EXPECT_TRUE(phone.canTap(std::string(kWrite) + "/QuorvelBtn"));
+    phone.app().clipboard->setText(std::string(300, 'x'));
+    phone.tap(paste);
+    EXPECT_EQ(phone.view(input()).text.size(), 200u);
+    EXPECT_EQ(counter(), "Byte : 200/200");
+}
+
 TEST_F(ComposeTest, SendHandsTheSealedNoteToTheLink) {
     openCompose();
     phone.type(input(), "a b");
