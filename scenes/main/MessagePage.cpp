@@ -19,6 +19,8 @@
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
 #include "server_link/ServerCommunication.h"
+#include "shell/fps/AnimationControl.h"
+#include "shell/fps/AnimationOnDisable.h"
 
 namespace qv {
 namespace {
@@ -161,6 +163,10 @@ void buildMessagePage(View& message, AppProcess& app) {
     View& see = ui::page(message, "SeeMsg", kNight);
     see.setActive(false);
     views.seeMsgPanel = &see;
+    // Its clip's end lowers IsBurning; it does not move the screen, whose
+    // paper is captured for the burn as it opens.
+    addScreenAnimation(see, app);
+    see.add<ViewMotion>(ViewMotion::None);
     View& nameText = ui::text(see, "NameText", "", {0, 360}, {300, 40}, 22, ui::kWhite);
     (void)nameText;
     View& back = ui::button(see, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
@@ -180,6 +186,7 @@ void buildMessagePage(View& message, AppProcess& app) {
 
     View& burning = ui::node(see, "BurningAnimation");
     burning.add<ViewMotion>(ViewMotion::None);  // the fire moves, not the view
+    burning.add<AnimationOnDisable>(app);       // a burn cut short still lowers its flag
     // The burning picture lies exactly where the paper was.
     View& fire = ui::image(burning, "FireBurn", paper.position, paper.size);
     fire.add<BurnEffect>();

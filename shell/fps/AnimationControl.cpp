@@ -3,7 +3,12 @@
 namespace qv {
 
 void AnimationControl::onEnable() {
-    if (Animator* a = anim()) a->speed = 1;
+    // A screen hidden other than by its back animation (a tab change, a hide
+    // by code) must open forward again, not play backward and hide itself.
+    if (Animator* a = anim()) {
+        a->setFloat("Animation Speed", 1);
+        a->speed = 1;
+    }
     if (BackgroundPanel) BackgroundPanel->setActive(true);
 }
 

@@ -21,7 +21,7 @@ class AnimationControl : public Cloneable<AnimationControl> {
     View* BackgroundPanel = nullptr;
     View* CurrentPanel = nullptr;
 
-    void onEnable() override;  // player speed 1; shows BackgroundPanel
+    void onEnable() override;  // plays forward; shows BackgroundPanel
     void StartBackAnimation();
     void StopForwardAnimation();     // end point
     void StopForwardAnimationQR();   // end point, leaves IsBurning and BackgroundPanel

@@ -4,6 +4,7 @@
 // compose screen, and "Settings/Friends" with the blocked accounts) talking to
 // a scripted server on the virtual clock.
 #include <gtest/gtest.h>
+#include "shell/fps/FpsController.h"
 
 #include <memory>
 #include <string>
@@ -64,6 +65,7 @@ inline const DeviceCulture kInvariantUtc{"en_US_POSIX", "UTC"};
 // The main scene of these tests.
 inline void buildMessagingScene(View& root, AppProcess& app) {
     View& camera = ui::node(root, "Main Camera");
+    camera.add<FpsController>(app);  // as in the app: the frame-rate policy first
     camera.add<ServerCommunication>(app);
     View& canvas = ui::node(root, "MainCanvas");
     View& message = ui::page(canvas, "Message");

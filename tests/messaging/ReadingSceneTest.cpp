@@ -97,6 +97,12 @@ TEST_F(ReadingTest, ThreeNotesCountDownAndExitOnTheLast) {
     phone.run(1000);
     EXPECT_FALSE(phone.shown(kSee));
     EXPECT_TRUE(messageData(phone.app()).empty());
+    // Every animation has come to rest: drawing is back at 1 frame in 10.
+    phone.run(500);
+    EXPECT_FALSE(phone.app().fps.IsBurning);
+    EXPECT_FALSE(phone.app().fps.IsPlayingAnimation);
+    EXPECT_FALSE(phone.app().fps.anyRaised());
+    EXPECT_EQ(phone.app().loop().renderFrameInterval, 10);
 }
 
 TEST_F(ReadingTest, ReplyOpensComposeAddressedToTheSender) {

@@ -25,6 +25,26 @@ struct AnimSceneTest : ::testing::Test {
     Animator& anim(const std::string& path) { return *phone.view(path).animator(); }
 };
 
+// Hidden at rest by code (not by its back animation) and shown again, a screen
+// plays forward and stays, instead of playing backward into hiding itself.
+TEST_F(AnimSceneTest, AScreenHiddenAtRestOpensForwardAgain) {
+    build = [](View& canvas, AppProcess& app) {
+        View& screen = ui::page(canvas, "Screen");
+        screen.setActive(false);
+        addScreenAnimation(screen, app, 0.3f);
+    };
+    load();
+    for (int round = 0; round < 2; ++round) {
+        fps.IsBurning = true;
+        phone.view("Canvas/Screen").setActive(true);
+        phone.run(400);
+        EXPECT_TRUE(phone.shown("Canvas/Screen")) << "round " << round;
+        EXPECT_FALSE(fps.IsBurning) << "round " << round;
+        EXPECT_FALSE(fps.IsPlayingAnimation) << "round " << round;
+        phone.view("Canvas/Screen").setActive(false);
+    }
+}
+
 TEST_F(AnimSceneTest, AScreenPlaysInRestsAndPlaysBackToHidden) {
     build = [](View& canvas, AppProcess& app) {
         View& grey = ui::panel(canvas, "Background", ui::kBlack, {}, {390, 844});
