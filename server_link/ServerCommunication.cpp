@@ -102,7 +102,7 @@ void ServerCommunication::OpenSocket(AppProcess& app) {
         return;
     }
     s.client = client;
-    s.heardFromServer = false;
+    s.openedAtMs = -1;
     s.websocketTimeoutTimer->reset();  // bounds the handshake too
     std::weak_ptr<WsClient> weak = client;
     client->Connect([&app, weak](std::exception_ptr error) {
@@ -134,6 +134,7 @@ void ServerCommunication::onConnected(AppProcess& app, const std::shared_ptr<WsC
     auto& s = shared(app);
     if (s.client != client) return;
     s.websocketTimeoutTimer->reset();
+    s.openedAtMs = Functions::CurrentMilliseconds(app.clock());
     NetworkRequestEventHandler::serverChecking(app);
     NetworkRequestEventHandler::checkUpdate(app);
     NetworkRequestEventHandler::fetchAllMessageCountList(app);
@@ -156,17 +157,47 @@ void ServerCommunication::CloseSocket(AppProcess& app, const std::string& reason
     auto& s = shared(app);
     if (!s.client) return;
     s.websocketTimeoutTimer->reset();
-    // A link that ended before the server said anything counts as a failed attempt.
-    if (!s.heardFromServer) {
+    const int64_t now = Functions::CurrentMilliseconds(app.clock());
+    const auto refusal = s.client->inputRefusal();
+    if (refusal == WsClient::InputRefusal::None && s.openedAtMs >= 0 &&
+        now - s.openedAtMs >= kStableLinkMs) {
+        s.failedAttempts = 0;  // a good link ended: the next one goes at once
+        s.nextAttemptAtMs = 0;
+    } else {
         ++s.failedAttempts;
-        s.nextAttemptAtMs =
-            Functions::CurrentMilliseconds(app.clock()) + reconnectDelayMs(s.failedAttempts);
+        s.nextAttemptAtMs = now + reconnectDelayMs(s.failedAttempts);
     }
+    s.openedAtMs = -1;
+    if (refusal != WsClient::InputRefusal::None) refusedInput(app, refusal);
     std::shared_ptr<WsClient> client = std::move(s.client);
     s.client.reset();
     client->Close(reason);
     client->destroy();
     if (s.linkEnded) s.linkEnded();
+}
+
+void ServerCommunication::refusedInput(AppProcess& app, WsClient::InputRefusal refusal) {
+    auto& s = shared(app);
+    ServerCommunication* link = s.current;
+    // What waited for an answer on this link will not get one.
+    if (link) show(link->LoadingMessageAnimation, false);
+    if (link) show(link->LoadingDeleteAnimation, false);
+    if (refusal == WsClient::InputRefusal::QueueFull) {
+        app.log().write("WebSocket: more than " + std::to_string(WsClient::kMaxQueuedBytes) +
+                        " bytes received and not yet handled; reconnecting");
+        return;
+    }
+    app.log().write("WebSocket: a frame over " + std::to_string(WsClient::MAXREADSIZE) +
+                    " bytes was refused; not reconnecting until the user asks");
+    s.heldAfterTooLarge = true;
+    if (link) show(link->TooLargePopup, true);
+}
+
+void ServerCommunication::retryAfterTooLarge() {
+    auto& s = shared(app_);
+    s.heldAfterTooLarge = false;
+    s.nextAttemptAtMs = 0;
+    show(TooLargePopup, false);
 }
 
 void ServerCommunication::PostClearFcmToken(AppProcess& app, const std::string& address) {
@@ -305,7 +336,9 @@ void ServerCommunication::fixedUpdate(float /*dt*/) {
         clearInbox();
         showSocketConnectionFailPopup();
         if (!s.client) {
-            if (Functions::CurrentMilliseconds(app_.clock()) >= s.nextAttemptAtMs) OpenSocket(app_);
+            if (!s.heldAfterTooLarge &&
+                Functions::CurrentMilliseconds(app_.clock()) >= s.nextAttemptAtMs)
+                OpenSocket(app_);
         } else if (s.client->getState() == CustomState::CLOSED) {
             CloseSocket(app_);
         } else if (s.websocketTimeoutTimer->isTimeOut()) {
@@ -340,11 +373,6 @@ void ServerCommunication::pump(const std::shared_ptr<WsClient>& client) {
         auto frame = parseFrame(msg);
         if (!frame) return;  // not a JSON object: dropped, the rest waits
         s.websocketTimeoutTimer->reset();
-        if (!s.heardFromServer) {
-            s.heardFromServer = true;
-            s.failedAttempts = 0;
-            s.nextAttemptAtMs = 0;
-        }
         if (!frame->type) return;  // no topic: dropped, the rest waits
         auto it = listeners.find(*frame->type);
         if (it == listeners.end()) continue;

@@ -54,10 +54,15 @@ struct ServerCommunicationState {
     std::shared_ptr<WsClient> client;
     std::optional<Timer> websocketTimeoutTimer;  // 16000 ms
 
-    // Reconnect back-off: attempts in a row that never heard from the server.
+    // Reconnect back-off: links in a row that failed or did not stay up for
+    // kStableLinkMs. Hearing a frame is not enough to reset it: a server whose
+    // every answer ends the link would otherwise be retried at once, forever.
     int failedAttempts = 0;
-    int64_t nextAttemptAtMs = 0;   // monotonic
-    bool heardFromServer = false;  // on the current client
+    int64_t nextAttemptAtMs = 0;  // monotonic
+    int64_t openedAtMs = -1;      // when the current client opened; -1 while it has not
+    // An answer was refused as too large: asking again would only repeat it,
+    // so no new link is made until the user says so on TooLargePopup.
+    bool heldAfterTooLarge = false;
 
     // Installed by the push set-up: start obtaining a token; clear the
     // notifications the system shows (on resume).
@@ -82,6 +87,7 @@ struct DownloadedNotes {
 class ServerCommunication : public Component {
   public:
     static constexpr int64_t kResponseTimeoutMs = 16000;
+    static constexpr int64_t kStableLinkMs = 10000;  // a link up this long resets the back-off
 
     explicit ServerCommunication(AppProcess& app);
     ~ServerCommunication() override;
@@ -121,6 +127,8 @@ class ServerCommunication : public Component {
     void showNetworkFailPopup();
     void showSocketConnectionFailPopup();
     void destroyNetworkFailPopup();
+    // TooLargePopup's button: hides it and lets the link reconnect.
+    void retryAfterTooLarge();
 
     // --- lifecycle
     void start() override;
@@ -134,6 +142,7 @@ class ServerCommunication : public Component {
     View* UpdatePopup = nullptr;
     View* unavailablePopup = nullptr;
     View* AndroidPushAlert = nullptr;
+    View* TooLargePopup = nullptr;  // an answer over the frame limit ended the link
     View* LoadingMessageAnimation = nullptr;
     View* LoadingDeleteAnimation = nullptr;
 
@@ -161,6 +170,7 @@ class ServerCommunication : public Component {
     void pump(const std::shared_ptr<WsClient>& client);
     static void onConnected(AppProcess& app, const std::shared_ptr<WsClient>& client);
     static void onConnectFailed(AppProcess& app, const std::shared_ptr<WsClient>& client);
+    static void refusedInput(AppProcess& app, WsClient::InputRefusal refusal);
     void handleTimeOffset(const Json& data);
     static void show(View* v, bool on) {
         if (v) v->setActive(on);

@@ -96,6 +96,17 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     ui::onClick(quit, [&link] { link.quitApplication(); });
     link.unavailablePopup = &unavailable;
 
+    // A server answer over the frame limit: said once, and no new link until
+    // the user asks for one, since the same request would fail the same way.
+    View& tooLarge = ui::popup(canvas, "TooLargePopup");
+    View& tooLargeCard = card(tooLarge, "Answer too large",
+                              "The server sent more than Quorvel can receive at once, so "
+                              "it stopped asking. Some notes may not be shown yet.");
+    View& retry =
+        ui::button(tooLargeCard, "TryAgainBtn", "Try again", {0, -80}, {240, 48}, kAccent);
+    ui::onClick(retry, [&link] { link.retryAfterTooLarge(); });
+    link.TooLargePopup = &tooLarge;
+
     // Shown with every new connection: a small notice card, dismissed with OK.
     // It sits just above the tab bar, below the reading screen's buttons.
     View& push =

@@ -39,7 +39,7 @@ struct LinkFixture : ::testing::Test {
     std::shared_ptr<TimedFactory> factory = std::make_shared<TimedFactory>(app->clock());
     ServerCommunication* link = nullptr;
     View *connecting = nullptr, *networkFail = nullptr, *update = nullptr, *unavailable = nullptr,
-         *pushAlert = nullptr, *loading = nullptr;
+         *pushAlert = nullptr, *loading = nullptr, *tooLarge = nullptr;
     int inboxClears = 0;
 
     void SetUp() override {
@@ -64,6 +64,7 @@ struct LinkFixture : ::testing::Test {
         unavailable = link->unavailablePopup = hidden("unavailablePopup");
         pushAlert = link->AndroidPushAlert = hidden("AndroidPushAlert");
         loading = link->LoadingMessageAnimation = hidden("Loading");
+        tooLarge = link->TooLargePopup = hidden("TooLargePopup");
         link->handlers.clearInbox = [this] { ++inboxClears; };
     }
 

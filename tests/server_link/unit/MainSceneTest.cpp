@@ -28,11 +28,11 @@ TEST_F(MainScene, CameraCarriesTheConnectionAndTheCanvasIsInOrder) {
     ASSERT_NE(phone.view("Main Camera").get<ServerCommunication>(), nullptr);
     std::vector<std::string> names;
     for (const auto& child : phone.view("MainCanvas").children()) names.push_back(child->name);
-    const std::vector<std::string> head = {"Message",          "Contact",
-                                           "Wallet",           "Settings",
-                                           "BottomBar",        "SocketConnectionFailPopup",
-                                           "NetworkFailPopup", "UpdatePopup",
-                                           "unavailablePopup", "AndroidPushAlert"};
+    const std::vector<std::string> head = {
+        "Message",          "Contact",         "Wallet",
+        "Settings",         "BottomBar",       "SocketConnectionFailPopup",
+        "NetworkFailPopup", "UpdatePopup",     "unavailablePopup",
+        "TooLargePopup",    "AndroidPushAlert"};
     ASSERT_GE(names.size(), head.size());
     EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + head.size()), head);
     auto* link = ServerCommunication::current(phone.app());

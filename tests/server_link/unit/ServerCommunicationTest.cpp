@@ -159,7 +159,7 @@ TEST_F(LinkFixture, ACloseByTheServerEndsTheLinkAndReconnects) {
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(connecting->activeSelf());
     frame();
-    EXPECT_EQ(sockets().size(), 2u) << "it had heard from the server: retried at once";
+    EXPECT_EQ(sockets().size(), 2u) << "a first failure is retried at once";
 }
 
 TEST_F(LinkFixture, AStalledLoopTimesOutBeforeTheQueuedFramesAreHandled) {
@@ -276,19 +276,87 @@ TEST_F(LinkFixture, RefusedAttemptsBackOffUpToEveryTwoSeconds) {
     EXPECT_TRUE(
         app->log().contains("WebSocket connect failed: Server crashed or Service Unavailable"));
 
-    // The server is back: the next attempt connects, and once it has spoken a
-    // dropped link is retried at once.
+    // The server is back: the next attempt connects, and once the link has
+    // stayed up a dropped link is retried at once.
     factory->inner.autoRefuse = false;
     factory->inner.autoAccept = true;
     run(2100);
     ASSERT_EQ(client()->getState(), CustomState::OPENED);
     deliver(kPing);
-    frame();
+    run(ServerCommunication::kStableLinkMs);
     socket().failReceive();
     frame();  // sees CLOSED: discards the client
     const size_t made = sockets().size();
     frame();
     EXPECT_EQ(sockets().size(), made + 1);
+}
+
+// A server whose every link dies right after its first answer was handled
+// (as one whose next answer is too large): hearing a frame does not reset the
+// back-off, only a link that stayed up does.
+TEST_F(LinkFixture, ALinkThatDiesAfterEveryAnswerIsRetriedWithBackOff) {
+    factory->inner.autoAccept = true;
+    factory->inner.onSent = [](FakeWebSocket& s, const std::string& text) {
+        if (text.find("serverChecking") != std::string::npos)
+            s.deliver(R"({"type":"serverChecking","data":false,"code":0})");
+    };
+    loadMain();
+    for (int step = 0; step < 32000 / 20; ++step) {
+        frame();
+        auto c = client();
+        // Its start-up requests went out and the answer was handled: now it dies.
+        if (c && c->getState() == CustomState::OPENED && !socket().sent.empty() &&
+            c->receiveQueue().empty())
+            socket().failReceive();
+    }
+    EXPECT_LE(sockets().size(), 24u) << "not one link every few steps";
+    EXPECT_GE(sockets().size(), 12u) << "but it keeps trying, every 2 s at most";
+}
+
+TEST_F(LinkFixture, AnAnswerOverTheFrameLimitIsReportedOnceAndNotAskedForAgain) {
+    factory->inner.autoAccept = true;
+    factory->inner.onSent = [](FakeWebSocket& s, const std::string& text) {
+        if (text.find("fetchSendFailedMessageMap") != std::string::npos)
+            s.deliver("{\"type\":\"fetchSendFailedMessageMap\",\"data\":\"" +
+                      std::string(WsClient::MAXREADSIZE, 'x') + "\"}");
+    };
+    loadMain();
+    loading->setActive(true);  // the reading screen waits for a list
+    frame();
+    frame();
+    EXPECT_TRUE(tooLarge->activeSelf());
+    EXPECT_FALSE(loading->activeSelf()) << "no \"...\" forever";
+    EXPECT_TRUE(
+        app->log().contains("WebSocket: a frame over 1048576 bytes was refused; "
+                            "not reconnecting until the user asks"));
+    run(60000);
+    EXPECT_EQ(sockets().size(), 1u) << "no new link until the user asks";
+    EXPECT_TRUE(tooLarge->activeSelf());
+
+    link->retryAfterTooLarge();
+    EXPECT_FALSE(tooLarge->activeSelf());
+    factory->inner.onSent = nullptr;
+    frame();
+    EXPECT_EQ(sockets().size(), 2u);
+    EXPECT_EQ(client()->getState(), CustomState::OPENED);
+}
+
+// A server flooding 500 KB frames faster than the steps take them: each link
+// ends at the receive cap as a failure, and the next ones back off.
+TEST_F(LinkFixture, AFloodPastTheReceiveCapEndsTheLinkAndBacksOff) {
+    factory->inner.autoAccept = true;
+    factory->inner.onSent = [](FakeWebSocket& s, const std::string& text) {
+        if (text.find("serverChecking") == std::string::npos) return;
+        const std::string big = R"({"type":"x","data":")" + std::string(500 * 1024, 'x') + "\"}";
+        while (s.reading) s.deliver(big);
+    };
+    loadMain();
+    run(20000);
+    EXPECT_TRUE(app->log().contains(
+        "WebSocket: more than 16777216 bytes received and not yet handled; reconnecting"));
+    EXPECT_GE(sockets().size(), 6u);
+    EXPECT_LE(sockets().size(), 16u);
+    EXPECT_FALSE(tooLarge->activeSelf());
 }
 
 TEST_F(LinkFixture, AReadErrorClosesAndReconnects) {
