@@ -4,6 +4,7 @@
 #include "messaging/MessagingState.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -44,6 +45,27 @@ class MessagingViews : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(Message, "Message");
+        need(MessageMain, "MessageMain");
+        need(NoMessage, "NoMessage");
+        need(seeMsgPanel, "seeMsgPanel");
+        need(Paper, "Paper");
+        need(MsgText, "MsgText");
+        need(LoadingMessageAnimation, "LoadingMessageAnimation");
+        need(LoadingDeleteAnimation, "LoadingDeleteAnimation");
+        need(BurningAnimation, "BurningAnimation");
+        need(BlockUserPopup, "BlockUserPopup");
+        need(BlockResultPopup, "BlockResultPopup");
+        need.named(BlockResultPopup, "ResultText");
+        need.named(BlockResultPopup, "ResultImage");
+        need(CheckImage, "CheckImage");
+        need(FailImage, "FailImage");
+        need(SendFailedMessageList, "SendFailedMessageList");
+        need(SentFailedNoti, "SentFailedNoti");
+    }
 };
 
 // A notice for the user from anywhere in the messaging screens; logged (without

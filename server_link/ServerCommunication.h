@@ -31,6 +31,7 @@
 
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 #include "server_link/Frame.h"
 #include "server_link/Timer.h"
 #include "server_link/WsClient.h"
@@ -178,6 +179,17 @@ class ServerCommunication : public Component {
 
     AppProcess& app_;
     std::map<std::string, std::vector<MessageListenerRef>> listeners;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(SocketConnectionFailPopup, "SocketConnectionFailPopup");
+        need(NetworkFailPopup, "NetworkFailPopup");
+        need(UpdatePopup, "UpdatePopup");
+        need(unavailablePopup, "unavailablePopup");
+        need(AndroidPushAlert, "AndroidPushAlert");
+        need(LoadingMessageAnimation, "LoadingMessageAnimation");
+        need(LoadingDeleteAnimation, "LoadingDeleteAnimation");
+    }
 };
 
 }  // namespace qv

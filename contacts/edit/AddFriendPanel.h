@@ -5,6 +5,7 @@
 
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -35,6 +36,14 @@ class AddFriendPanel : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(FriendQRinfo, "FriendQRinfo");
+        need(NickNameInput, "NickNameInput");
+        need.named(FriendQRinfo, "ErrorText");
+        need.scenePath("MainCanvas/Message/SeeMsg");
+    }
 };
 
 // Cuts a UTF-8 text to at most `limit` code points (never inside a character).

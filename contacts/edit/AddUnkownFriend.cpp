@@ -5,22 +5,23 @@
 #include "contacts/tags/ColorDefinition.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/FindNamed.h"
+#include "platform/engine/Wiring.h"
 #include "platform/json/BoundedJson.h"
 
 namespace qv {
 
 void AddUnkownFriend::AddFriend() {
     View* root = app_.scenes().root();
-    View* popup = root ? root->find(kAddPopupPath) : nullptr;
+    View* popup = root ? need(*root, kAddPopupPath) : nullptr;
     if (!popup) {
         app_.log().write("Add friend pop-up missing");
         return;
     }
     popup->setActive(true);
-    if (View* addFriend = findNamed(*popup, "Add Friend")) {
-        if (View* p = addFriend->child("MyInfoPanel")) p->setActive(false);
-        if (View* p = addFriend->child("AddFriendPanel")) p->setActive(true);
-        if (View* code = findNamed(*addFriend, "FriendCodeInput")) {
+    if (View* addFriend = need(*popup, "Add Friend")) {
+        if (View* p = need(*addFriend, "MyInfoPanel")) p->setActive(false);
+        if (View* p = need(*addFriend, "AddFriendPanel")) p->setActive(true);
+        if (View* code = needNamed(*addFriend, "FriendCodeInput")) {
             code->setInputText(app_.prefs().GetString(prefkeys::OppAddress) + "+" +
                                app_.prefs().GetString(prefkeys::OppBoxPublicKey));
         }

@@ -9,6 +9,7 @@
 #include "contacts/store/FriendInfo.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -24,6 +25,13 @@ class AddUnkownFriend : public Component {
     // "FriendNickName", "OppAddress", "FriendTag"; hides "AddUnkownFriend";
     // recolours "RePlyBtn" and "ConfirmBtn"; "NameText" = name + " (" + count + ")".
     static void applyAddedSender(AppProcess& app, View& seeMsg, const FriendInfo& added);
+
+    void requireViews(RequiredViews& need) const override {
+        need.scenePath(std::string(kAddPopupPath) + "/Add Friend/AddFriendPanel");
+        need.scenePath(std::string(kAddPopupPath) + "/Add Friend/MyInfoPanel");
+        need.scenePath(std::string(kAddPopupPath) +
+                       "/Add Friend/AddFriendPanel/FriendQRinfo/FriendCodeInput");
+    }
 
   private:
     AppProcess& app_;

@@ -3,6 +3,7 @@
 // contact (recognised by its configured address) can be neither edited nor removed.
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -28,6 +29,20 @@ class ContactSelected : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(leftBtn, "leftBtn");
+        need(RightBtn, "RightBtn");
+        need(FriendNickName, "FriendNickName");
+        need(EditBtn, "EditBtn");
+        need(SaveBtn, "SaveBtn");
+        need(QuorvelBtn, "QuorvelBtn");
+        need(Img, "Img");
+        need(BackGroundGrey, "BackGroundGrey");
+        need(DeleteBtn, "DeleteBtn");
+        need(FailPopUp, "FailPopUp");
+    }
 };
 
 }  // namespace qv

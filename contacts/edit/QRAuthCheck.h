@@ -3,6 +3,7 @@
 // an earlier visit is never added by mistake.
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -13,6 +14,11 @@ class QRAuthCheck : public Component {
     void onEnable() override {
         if (NickName) NickName->text.clear();
         if (Address) Address->text.clear();
+    }
+
+    void requireViews(RequiredViews& need) const override {
+        need(NickName, "NickName");
+        need(Address, "Address");
     }
 };
 

@@ -5,6 +5,7 @@
 #include "contacts/store/FriendInfo.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -31,6 +32,13 @@ class ReloadData : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(NickName, "NickName");
+        need(NameExists, "NameExists");
+        need(FailPopUp, "FailPopUp");
+    }
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // Removing the selected friend ("FriendAddress").
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -14,6 +15,9 @@ class RemoveFriend : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(FailPopUp, "FailPopUp"); }
 };
 
 }  // namespace qv

@@ -6,6 +6,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 #include "platform/ui/RowList.h"
 
 namespace qv {
@@ -27,6 +28,9 @@ class FriendList : public Component {
 
   private:
     void setButtonsUsable(bool usable);
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(ordersPanel, "ordersPanel"); }
 };
 
 }  // namespace qv

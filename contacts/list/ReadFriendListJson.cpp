@@ -7,6 +7,7 @@
 #include "contacts/store/SaveFriendData.h"
 #include "contacts/tags/ColorDefinition.h"
 #include "platform/engine/FindNamed.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -37,10 +38,10 @@ void ReadFriendListJson::start() {
 void ReadFriendListJson::findLists() {
     View* root = app_.scenes().root();
     if (!root) return;
-    if (!rows.ordersPanel) rows.ordersPanel = root->find(kMainListPath);
+    if (!rows.ordersPanel) rows.ordersPanel = need(*root, kMainListPath);
     for (int i = 0; i < 4; ++i)
         if (!colorGroups[i].ordersPanel)
-            colorGroups[i].ordersPanel = root->find(kGroupListPaths[i]);
+            colorGroups[i].ordersPanel = need(*root, kGroupListPaths[i]);
 }
 
 void ReadFriendListJson::ClearContactList() {
@@ -103,7 +104,7 @@ void ReadFriendListJson::SetContactList() {
 
     if (!s.pendingNotice.empty()) {
         if (Notice) {
-            if (View* t = findNamed(*Notice, "NoticeText")) t->text = s.pendingNotice;
+            if (View* t = needNamed(*Notice, "NoticeText")) t->text = s.pendingNotice;
             Notice->setActive(true);
         }
         s.pendingNotice.clear();

@@ -9,6 +9,7 @@
 #include "contacts/store/FriendInfo.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 #include "platform/ui/RowList.h"
 
 namespace qv {
@@ -53,6 +54,16 @@ class ReadFriendListJson : public Component {
     AppProcess& app_;
     std::vector<std::pair<std::string, FriendInfo>> shown_;  // address, friend
     std::vector<size_t> groupMembers_[4];                    // places in shown_
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(WriteMessage, "WriteMessage");
+        need(ContactSelected, "ContactSelected");
+        need(Notice, "Notice");
+        need.named(Notice, "NoticeText");
+        need.scenePath(kMainListPath);
+        for (const char* group : kGroupListPaths) need.scenePath(group);
+    }
 };
 
 }  // namespace qv

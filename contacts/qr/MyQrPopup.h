@@ -2,6 +2,7 @@
 // Shows and hides the view with the own QR code.
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -14,6 +15,8 @@ class MyQrPopup : public Component {
     void OnClickPopupExitQR() {
         if (MyQrInfo) MyQrInfo->setActive(false);
     }
+
+    void requireViews(RequiredViews& need) const override { need(MyQrInfo, "MyQrInfo"); }
 };
 
 }  // namespace qv

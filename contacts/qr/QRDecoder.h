@@ -8,6 +8,7 @@
 
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -35,6 +36,13 @@ class QRDecoder : public Component {
     AppProcess& app_;
     bool scanning_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(ScanFriendQrText, "ScanFriendQrText");
+        need(QRDecoderObject, "QRDecoderObject");
+        need(QRCam, "QRCam");
+    }
 };
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -31,6 +32,12 @@ class QREncoder : public Component {
   private:
     AppProcess& app_;
     int codeType_ = 0;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(MyPublicKey, "MyPublicKey");
+        need(qrCodeImage, "qrCodeImage");
+    }
 };
 
 }  // namespace qv

@@ -23,6 +23,7 @@
 #include "contacts/store/FriendValidation.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -107,6 +108,13 @@ class SaveFriendData : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(FriendCodeInput, "FriendCodeInput");
+        need(NickNameInput, "NickNameInput");
+        need(SuccessView, "SuccessView");
+    }
 };
 
 }  // namespace qv

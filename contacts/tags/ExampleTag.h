@@ -7,6 +7,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -28,6 +29,9 @@ class ExampleTag : public Cloneable<ExampleTag> {
 
   private:
     AppProcess* app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(TagImgExample, "TagImgExample"); }
 };
 
 }  // namespace qv

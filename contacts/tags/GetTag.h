@@ -5,6 +5,7 @@
 
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -38,6 +39,9 @@ class GetTag : public Cloneable<GetTag> {
     void step(int32_t delta);
     void show(int32_t number);
     AppProcess* app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(LabelExample, "LabelExample"); }
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 // share sheet.
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -21,6 +22,12 @@ class ExportFriendList : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(random_number, "random_number");
+        need(export_button, "export_button");
+    }
 };
 
 }  // namespace qv

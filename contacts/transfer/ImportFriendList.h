@@ -7,6 +7,7 @@
 #include "contacts/store/FriendInfo.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -36,6 +37,15 @@ class ImportFriendList : public Component {
   private:
     AppProcess& app_;
     FriendMap checked_;  // the accepted list, written on confirmation
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(encrypted_imported_friend_list, "encrypted_imported_friend_list");
+        need(pw_for_export, "pw_for_export");
+        need(SuccessPopUp, "SuccessPopUp");
+        need(FailPopUp, "FailPopUp");
+        need(SuccessText, "SuccessText");
+    }
 };
 
 }  // namespace qv

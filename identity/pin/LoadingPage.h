@@ -2,6 +2,7 @@
 // The loading animation of the start scene. Its clip calls
 // StartLoadingAnimation at the start point and LoadingAnimationDone at the end.
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -20,6 +21,12 @@ class LoadingPage : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(PinForAutoLogin, "PinForAutoLogin");
+        need(LoadingCanvas, "LoadingCanvas");
+    }
 };
 
 }  // namespace qv

@@ -2,6 +2,7 @@
 // Shows the unlocked account key for the user's backup while the panel is up;
 // the text is wiped when it is hidden.
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -17,6 +18,11 @@ class MyPrivateKeyPanel : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(PrivateKeyText, "PrivateKeyText");
+    }
 };
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "identity/pin/PinDots.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -43,6 +44,12 @@ class PinChange : public Component {
 
     AppProcess& app_;
     std::string currentPin_;  // the verified current PIN, until the change is done
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(EnterVerifyPin, "EnterVerifyPin");
+        need(ChangeSuccessPanel, "ChangeSuccessPanel");
+    }
 };
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "identity/pin/PinDots.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -59,6 +60,17 @@ class PinNumberView : public Component {
     void signIn(const std::string& pin);
 
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        if (isWallet) {
+            need(loadingPopup, "loadingPopup");
+            need(WalletMain, "WalletMain");
+            return;
+        }
+        need(EnterVerifyPin, "EnterVerifyPin");
+        need(SceneLoader, "SceneLoader");
+    }
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "identity/prefs/PrefKeys.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -17,6 +18,9 @@ class SignInNextSceneBtn : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(NextSceneBtn, "NextSceneBtn"); }
 };
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -34,6 +35,14 @@ class SignIn_Mgr : public Component {
   private:
     AppProcess& app_;
     bool backLeadsOn_ = false;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(PrivateKeyInput, "PrivateKeyInput");
+        need(ErrorMsg, "ErrorMsg");
+        need(ShowPrivateKeyByte, "ShowPrivateKeyByte");
+        need(BackBtn, "BackBtn");
+    }
 };
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include "messaging/common/JsonText.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -32,6 +33,13 @@ class MsgManager : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(ByteLimit, "ByteLimit");
+        need(WriteMessage, "WriteMessage");
+        need(QuorvelBtn, "QuorvelBtn");
+    }
 };
 
 // "Success" pop-up of the send.
@@ -41,6 +49,10 @@ class WriteMsg : public Component {
     View* SuccessMessage = nullptr;
     void CheckSendSuccess() {
         if (SendSuccess && SuccessMessage) SuccessMessage->setActive(true);
+    }
+
+    void requireViews(RequiredViews& need) const override {
+        need(SuccessMessage, "SuccessMessage");
     }
 };
 
@@ -55,6 +67,9 @@ class KeyboardController : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(WriteMessage, "WriteMessage"); }
 };
 
 // The three main tabs.
@@ -71,6 +86,13 @@ class Messaging : public Component {
     void only(View* page) {
         for (View* p : {MessagePage, WalletPage, SettingsPage})
             if (p) p->setActive(p == page);
+    }
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(MessagePage, "MessagePage");
+        need(WalletPage, "WalletPage");
+        need(SettingsPage, "SettingsPage");
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -29,6 +30,15 @@ class MessageCountView : public Component {
     void writeBadges(int32_t total);
     void showDots(bool shown);
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(QuorvelCount, "QuorvelCount");
+        need(GhostPopup, "GhostPopup");
+        // The bottom bar has one badge and one red dot.
+        need(MsgNotificationBottom[0], "MsgNotificationBottom1");
+        need(RedNotificationImageBot[0], "RedNotificationImageBot1");
+    }
 };
 
 }  // namespace qv

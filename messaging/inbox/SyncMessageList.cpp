@@ -31,7 +31,7 @@ void SyncMessageList::onDestroy() {
 
 View* SyncMessageList::container() {
     if (View* root = app_.scenes().root())
-        if (View* panel = root->find(kPanelPath)) return panel;
+        if (View* panel = need(*root, kPanelPath)) return panel;
     return rows.ordersPanel;
 }
 

@@ -7,6 +7,7 @@
 #include "messaging/time/MessageTime.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 #include "platform/ui/RowList.h"
 
 namespace qv {
@@ -30,6 +31,11 @@ class SyncMessageList : public Component {
     void SetMsgList(const CountMap& originalMessageChunkMap);
     static CountMap ArrangingList(const CountMap& originalMessageChunkMap) {
         return arrangeNewestFirst(originalMessageChunkMap);
+    }
+
+    void requireViews(RequiredViews& need) const override {
+        need(rows.ordersPanel, "ordersPanel");
+        need.scenePath(kPanelPath);
     }
 
     // The senders shown, in row order.

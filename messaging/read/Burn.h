@@ -7,6 +7,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -26,6 +27,13 @@ class ParticleScript : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(TimeText, "TimeText");
+        need(FireBurn, "FireBurn");
+        need(Paper, "Paper");
+    }
 };
 
 class PaperController : public Component {
@@ -47,12 +55,27 @@ class PaperController : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(Paper, "Paper");
+        need(ParticleSys, "ParticleSys");
+        need(TimeText, "TimeText");
+        need(BurnAfterText, "BurnAfterText");
+        need(ConfirmButton, "ConfirmButton");
+        need(ReplyButton, "ReplyButton");
+        need(ExitButton, "ExitButton");
+        need(BackButton, "BackButton");
+        need(ReportButton, "ReportButton");
+    }
 };
 
 class seeMsgBtnController : public Component {
   public:
     View* burn = nullptr;  // carries the PaperController
     void onDisable() override;
+
+    void requireViews(RequiredViews& need) const override { need(burn, "burn"); }
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // "No message"; the received text is emptied either way.
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -18,6 +19,12 @@ class CallMessage : public Component {
             if (ReceivedPersonalMessage) ReceivedPersonalMessage->setActive(false);
         }
         if (ReceivedMsg) ReceivedMsg->text.clear();
+    }
+
+    void requireViews(RequiredViews& need) const override {
+        need(ReceivedMsg, "ReceivedMsg");
+        need(MessageMain, "MessageMain");
+        need(ReceivedPersonalMessage, "ReceivedPersonalMessage");
     }
 };
 

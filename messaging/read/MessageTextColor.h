@@ -7,6 +7,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -40,6 +41,19 @@ class MessageTextColor : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(MsgText, "MsgText");
+        need(burningObj, "burningObj");
+        need(Paper, "Paper");
+        need(LoadingAnimation, "LoadingAnimation");
+        need(ConfirmButton, "ConfirmButton");
+        need(ReplyButton, "ReplyButton");
+        need(ExitButton, "ExitButton");
+        need(BackButton, "BackButton");
+        need(ReportButton, "ReportButton");
+    }
 };
 
 // The rectangle of a view on the logical screen (390 x 844, origin top left,

@@ -3,6 +3,7 @@
 // friend being read or written to; fills the report pop-up's address.
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -25,6 +26,24 @@ class SyncLabel : public Component {
   private:
     AppProcess& app_;
     Screen screen_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        switch (screen_) {
+            case Screen::SeeMsg:
+                need(QuorvelBtn, "QuorvelBtn");
+                need(RePlyBtn, "RePlyBtn");
+                need(BurningAnimation, "BurningAnimation");
+                need(AddUnkownFriend, "AddUnkownFriend");
+                break;
+            case Screen::WriteMessage:
+                need(QuorvelBtn, "QuorvelBtn");
+                break;
+            case Screen::ReportPopup:
+                need(ReportTargetAddress, "ReportTargetAddress");
+                break;
+        }
+    }
 };
 
 }  // namespace qv

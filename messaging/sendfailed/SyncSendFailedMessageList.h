@@ -8,6 +8,7 @@
 #include "messaging/sendfailed/SendFailedRows.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 #include "platform/ui/RowList.h"
 
 namespace qv {
@@ -35,6 +36,13 @@ class SyncSendFailedMessageList : public Component {
     void fillRow(View& row, size_t index);
     AppProcess& app_;
     std::vector<RefinedSendFailedMessageChunk> records_;  // in row order
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(SentFailedNoti, "SentFailedNoti");
+        need(SentFailedBottomNoti[0], "SentFailedBottomNoti1");  // one bottom bar
+        need(SendFailedMessageList, "SendFailedMessageList");
+    }
 };
 
 // One row's resend and dismiss.

@@ -4,7 +4,7 @@
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
 #include "messaging/spam/SpamList.h"
-#include "platform/engine/FindNamed.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 namespace {
@@ -17,8 +17,8 @@ void showResult(AppProcess& app, bool success) {
     View* result = views->BlockResultPopup;
     if (!result) return;
     result->setActive(true);
-    if (View* text = findNamed(*result, "ResultText")) text->text = success ? "Success" : "Failed";
-    if (View* image = findNamed(*result, "ResultImage")) {
+    if (View* text = needNamed(*result, "ResultText")) text->text = success ? "Success" : "Failed";
+    if (View* image = needNamed(*result, "ResultImage")) {
         View* picture = success ? views->CheckImage : views->FailImage;
         image->image = picture ? picture->image : nullptr;
         image->color = picture ? picture->color : image->color;
@@ -42,7 +42,7 @@ void SyncBlockedAccount::setBlockedAccountsList(const std::vector<std::string>& 
     }
     addresses_ = SpamUserList;
     if (View* root = app_.scenes().root())
-        if (View* panel = root->find(kPanelPath)) rows.ordersPanel = panel;
+        if (View* panel = need(*root, kPanelPath)) rows.ordersPanel = panel;
     rows.show(addresses_.size(), [this](View& row, size_t index) { fillRow(row, index); });
 }
 

@@ -7,6 +7,7 @@
 #include "messaging/common/JsonText.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 #include "platform/ui/RowList.h"
 
 namespace qv {
@@ -35,6 +36,12 @@ class SyncBlockedAccount : public Component {
     void fillRow(View& row, size_t index);
     AppProcess& app_;
     std::vector<std::string> addresses_;  // in row order
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(UnblockInput, "UnblockInput");
+        need.scenePath(kPanelPath);
+    }
 };
 
 // Asks for the blocked list when its panel is shown.

@@ -8,6 +8,7 @@ namespace qv {
 
 class View;
 struct ViewMap;
+class RequiredViews;
 
 class Component {
   public:
@@ -30,6 +31,10 @@ class Component {
     // that cannot be copied return nullptr and are left out of the copy.
     virtual std::unique_ptr<Component> clone() const { return nullptr; }
     virtual void remap(const ViewMap& /*map*/) {}
+
+    // The views the scene must give this component, and the ones it looks up
+    // by name; the wiring check (platform/engine/Wiring.h) fails on a gap.
+    virtual void requireViews(RequiredViews& /*need*/) const {}
 
   private:
     friend class View;

@@ -274,6 +274,12 @@ void View::destroy() {
     root->graveyard_.push_back(std::move(doomed));
 }
 
+void View::recordMissingView(std::string what) {
+    View* root = this;
+    while (root->parent_) root = root->parent_;
+    root->missingViews_.push_back(std::move(what));
+}
+
 void View::collectGarbage() {
     auto dead = std::move(graveyard_);
     graveyard_.clear();

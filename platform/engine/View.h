@@ -172,6 +172,9 @@ class View {
     // once but are freed only here, when no engine walk or handler still runs on them.
     void collectGarbage();
     bool destroyed() const { return destroyed_; }
+    // Lookups of needed views that found nothing, kept on the scene root.
+    void recordMissingView(std::string what);
+    const std::vector<std::string>& missingViews() const { return missingViews_; }
 
   private:
     void attach(std::unique_ptr<Component> component);
@@ -217,6 +220,7 @@ class View {
     static void markDestroyed(View& v);
 
     std::vector<std::unique_ptr<View>> graveyard_;  // on the root: destroyed, not yet freed
+    std::vector<std::string> missingViews_;         // on the root
 
     Vec2 glideTarget_;
     bool gliding_ = false;

@@ -7,6 +7,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -23,6 +24,9 @@ class ImageChanger : public Component {
   private:
     std::mt19937 random_;
     int shown_ = 0;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(GhostImage, "GhostImage"); }
 };
 
 }  // namespace qv

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -32,6 +33,9 @@ class TextChanger : public Component {
   private:
     AppProcess& app_;
     std::mt19937 random_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(LoadingText, "LoadingText"); }
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -22,6 +23,9 @@ class GeneralDefault : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(versionString, "versionString"); }
 };
 
 }  // namespace qv

@@ -10,6 +10,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -37,6 +38,12 @@ class AnimationControl : public Cloneable<AnimationControl> {
     void stopForward(bool qr);
     void stopBackward(bool qr);
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(BackgroundPanel, "BackgroundPanel");
+        need(CurrentPanel, "CurrentPanel");
+    }
 };
 
 // Gives a view an animator of `clipSeconds` with an AnimationControl bound to

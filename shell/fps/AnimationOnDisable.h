@@ -4,6 +4,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -25,6 +26,9 @@ class AnimationOnDisable : public Cloneable<AnimationOnDisable> {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(SetActiveObj, "SetActiveObj"); }
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -38,6 +39,17 @@ class EditFriendAnimationControl : public Cloneable<EditFriendAnimationControl> 
   private:
     void setButtonsUsable(bool usable);
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(FriendNameEdit, "FriendNameEdit");
+        need(QuitBtn, "QuitBtn");
+        need(EditBtn, "EditBtn");
+        need(DeleteBtn, "DeleteBtn");
+        need(SaveBtn, "SaveBtn");
+        need(CurrentPanel, "CurrentPanel");
+        need(Backgroundgrey, "Backgroundgrey");
+    }
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -30,6 +31,17 @@ class GroupAniBehaviour : public Cloneable<GroupAniBehaviour> {
   private:
     void setButtonsUsable(bool usable);
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(Group, "Group");
+        need(GroupBtn, "GroupBtn");
+        need(button1, "button1");
+        need(button2, "button2");
+        need(button3, "button3");
+        need(button4, "button4");
+        need(buttonNone, "buttonNone");
+    }
 };
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 // 2-5 the four colour groups; the indicator takes the group's colour.
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -29,6 +30,16 @@ class PanelOnOffBehaviour : public Component {
   private:
     void showOnly(int n);
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(panel1, "panel1");
+        need(panel2, "panel2");
+        need(panel3, "panel3");
+        need(panel4, "panel4");
+        need(panel5, "panel5");
+        need(ButtonColorChanger, "ButtonColorChanger");
+    }
 };
 
 }  // namespace qv

@@ -5,6 +5,7 @@
 
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -28,6 +29,14 @@ class TabBarBehaviour : public Component {
 
   private:
     void open(View* page);
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(ContactPage, "ContactPage");
+        need(MessagePage, "MessagePage");
+        need(SettingsPage, "SettingsPage");
+        need(WalletPage, "WalletPage");
+    }
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -41,6 +42,22 @@ class Onboarding : public Component {
     void setAnimation(float value);
 
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override {
+        need(OnboardingPage, "OnboardingPage");
+        need(OnboardingAddFriend, "OnboardingAddFriend");
+        need(OnboardingGroupFriend, "OnboardingGroupFriend");
+        need(OnboardingSendQuorvel, "OnboardingSendQuorvel");
+        need(OnboardingReadQuorvel, "OnboardingReadQuorvel");
+        need(OnboardingEnjoyQuorvel, "OnboardingEnjoyQuorvel");
+        need(OnboardingHeader, "OnboardingHeader");
+        need(OnboardingContents, "OnboardingContents");
+        need(LevelControllingAnimation, "LevelControllingAnimation");
+        need(NextButton, "NextButton");
+        need(StartQuorvelButton, "StartQuorvelButton");
+        need(SceneLoader, "SceneLoader");
+    }
 };
 
 }  // namespace qv

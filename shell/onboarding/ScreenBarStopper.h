@@ -2,6 +2,7 @@
 // The introduction's progress bar: its animation runs on to the next page
 // mark and stops there. Each mark's event calls StopAnimation.
 #include "platform/engine/Component.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -18,6 +19,9 @@ class ScreenBarStopper : public Component {
 
   private:
     AppProcess& app_;
+
+  public:
+    void requireViews(RequiredViews& need) const override { need(AnimationBar, "AnimationBar"); }
 };
 
 // Draws the bar: the fill's width follows the bar animation's clip time.
@@ -27,6 +31,11 @@ class ProgressBarFill : public Component {
     View* Fill = nullptr;
     float fullWidth = 0;
     void update(float dt) override;
+
+    void requireViews(RequiredViews& need) const override {
+        need(AnimationBar, "AnimationBar");
+        need(Fill, "Fill");
+    }
 };
 
 }  // namespace qv

@@ -94,14 +94,34 @@ std::string Phone::whyNotTappable(const std::string& path) {
 
 void Phone::frame() {
     app_->loop().runFor(kFrameMs, kFrameMs);
+    checkLookups();
 }
 
 void Phone::run(int64_t ms) {
     app_->loop().runFor(ms, kFrameMs);
+    checkLookups();
+}
+
+// A controller that looked for a view it needs and found nothing fails the
+// test at the next action, with what it looked for.
+void Phone::checkLookups() {
+    View* root = app_->scenes().root();
+    if (root != missesOf_) {
+        missesOf_ = root;
+        reportedMisses_ = 0;
+    }
+    if (!root || root->missingViews().size() <= reportedMisses_) return;
+    std::string misses;
+    for (size_t i = reportedMisses_; i < root->missingViews().size(); ++i)
+        misses += "\n  " + root->missingViews()[i];
+    reportedMisses_ = root->missingViews().size();
+    throw HarnessError("a needed view was not found:" + misses);
 }
 
 bool Phone::runUntil(const std::function<bool()>& pred, int64_t ms) {
-    return app_->loop().runUntil(pred, ms, kFrameMs);
+    bool met = app_->loop().runUntil(pred, ms, kFrameMs);
+    checkLookups();
+    return met;
 }
 
 bool Phone::runUntilShown(const std::string& path, int64_t ms) {

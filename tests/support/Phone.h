@@ -111,9 +111,12 @@ class Phone {
 
   private:
     void check(const std::string& what, const std::string& path, const std::string& error);
+    void checkLookups();
 
     std::string dataDir_;
     bool ownsDir_ = false;
+    const View* missesOf_ = nullptr;  // the scene root whose misses were reported
+    size_t reportedMisses_ = 0;
     std::unique_ptr<AppProcess> app_;
 };
 
