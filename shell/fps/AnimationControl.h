@@ -41,8 +41,7 @@ class AnimationControl : public Cloneable<AnimationControl> {
 
   public:
     void requireViews(RequiredViews& need) const override {
-        need(BackgroundPanel, "BackgroundPanel");
-        need(CurrentPanel, "CurrentPanel");
+        need(CurrentPanel, "CurrentPanel");  // BackgroundPanel is optional
     }
 };
 

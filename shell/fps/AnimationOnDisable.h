@@ -28,7 +28,9 @@ class AnimationOnDisable : public Cloneable<AnimationOnDisable> {
     AppProcess& app_;
 
   public:
-    void requireViews(RequiredViews& need) const override { need(SetActiveObj, "SetActiveObj"); }
+    void requireViews(RequiredViews& need) const override {
+        if (isConnecting) need(SetActiveObj, "SetActiveObj");
+    }
 };
 
 }  // namespace qv
