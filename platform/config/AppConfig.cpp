@@ -3,6 +3,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <type_traits>
 #include "platform/json/BoundedJson.h"
 
 namespace qv {
@@ -10,9 +11,48 @@ namespace qv {
 namespace {
 template <class T>
 void take(const nlohmann::json& j, const char* key, T& into) {
-    if (j.contains(key) && !j[key].is_null()) into = j[key].get<T>();
+    if (!j.contains(key) || j[key].is_null()) return;
+    try {
+        into = j[key].get<T>();
+    } catch (const nlohmann::json::exception&) {
+        throw std::invalid_argument(std::string("settings file: ") + key + " must be " +
+                                    (std::is_same_v<T, std::string> ? "a text" : "a whole number"));
+    }
+}
+
+bool plainText(const std::string& s) {
+    return !s.empty() && s.find_first_of(" \t\r\n/?#@") == std::string::npos;
+}
+
+// HOST:PORT with a port of 1..65535.
+void checkHostPort(const std::string& v, const std::string& what) {
+    const auto colon = v.rfind(':');
+    int port = 0;
+    const char* b = v.data() + (colon == std::string::npos ? 0 : colon + 1);
+    const char* e = v.data() + v.size();
+    auto [end, ec] = std::from_chars(b, e, port);
+    if (colon == std::string::npos || !plainText(v.substr(0, colon)) || b == e ||
+        ec != std::errc() || end != e || port < 1 || port > 65535)
+        throw std::invalid_argument(what + " wants HOST:PORT with a port of 1..65535, got '" + v +
+                                    "'");
+}
+
+void checkHttpUrl(const std::string& v, const std::string& what) {
+    std::string rest;
+    for (const char* scheme : {"http://", "https://"})
+        if (v.rfind(scheme, 0) == 0) rest = v.substr(std::string(scheme).size());
+    const std::string authority = rest.substr(0, rest.find('/'));
+    if (!plainText(authority) || v.find_first_of(" \t\r\n") != std::string::npos)
+        throw std::invalid_argument(what + " wants an http:// or https:// URL, got '" + v + "'");
+    if (const auto colon = authority.rfind(':'); colon != std::string::npos)
+        checkHostPort(authority, what);
 }
 }  // namespace
+
+void AppConfig::validate() const {
+    checkHostPort(messageServerHost, "the message server (--server, messageServerHost)");
+    checkHttpUrl(walletServerUrl, "the wallet server (--wallet-url, walletServerUrl)");
+}
 
 AppConfig AppConfig::fromJsonText(const std::string& text, AppConfig base) {
     nlohmann::json j;
@@ -22,7 +62,7 @@ AppConfig AppConfig::fromJsonText(const std::string& text, AppConfig base) {
         throw std::invalid_argument(std::string("settings file is not JSON: ") + e.what());
     }
     if (!j.is_object()) throw std::invalid_argument("settings file must hold a JSON object");
-    try {
+    {
         take(j, "messageServerHost", base.messageServerHost);
         take(j, "walletServerUrl", base.walletServerUrl);
         take(j, "storePageUrl", base.storePageUrl);
@@ -31,11 +71,10 @@ AppConfig AppConfig::fromJsonText(const std::string& text, AppConfig base) {
         take(j, "fixedStepMs", base.fixedStepMs);
         take(j, "version", base.version);
         take(j, "shareFolder", base.shareFolder);
-    } catch (const nlohmann::json::exception& e) {
-        throw std::invalid_argument(std::string("settings file: ") + e.what());
     }
     if (base.fixedStepMs < 1 || base.fixedStepMs > 1000)
         throw std::invalid_argument("fixedStepMs must be between 1 and 1000");
+    base.validate();
     return base;
 }
 
@@ -76,6 +115,7 @@ std::vector<std::string> AppConfig::applyFlags(const std::vector<std::string>& a
             rest.push_back(a);
         }
     }
+    validate();
     return rest;
 }
 

@@ -8,7 +8,7 @@
 namespace qv {
 
 struct AppConfig {
-    std::string messageServerHost = "127.0.0.1:8787";  // host[:port] of the message server
+    std::string messageServerHost = "127.0.0.1:8787";  // HOST:PORT of the message server
     std::string walletServerUrl = "http://127.0.0.1:8787/wallet";
     std::string storePageUrl = "https://quorvel.example/download";
     // The built-in contact: the reference server's service account by default.
@@ -19,7 +19,11 @@ struct AppConfig {
     std::string shareFolder;  // where the share sheet saves files; empty = data dir "/shared"
 
     // Parses a settings file (JSON object with the member names above).
+    // Both throw std::invalid_argument naming the setting that is wrong.
     static AppConfig fromJsonText(const std::string& text, AppConfig base);
+    // Refuses a message server that is not HOST:PORT and a wallet URL that is
+    // not http(s).
+    void validate() const;
     static AppConfig fromJsonText(const std::string& text) {
         return fromJsonText(text, AppConfig());
     }

@@ -131,5 +131,41 @@ TEST(AppConfigTest, BadSettingsAreRefused) {
     }
 }
 
+// A bad server or wallet address is refused with a message that names it; a
+// value of the wrong type in the settings file names the setting.
+TEST(AppConfigTest, ServerAddressesAndSettingTypesAreChecked) {
+    for (const char* server :
+         {"", "host", "host:", ":80", "host:0", "host:65536", "host:8x", "a b:80", "host/x:80"}) {
+        AppConfig c;
+        try {
+            c.applyFlags({"--server", server});
+            ADD_FAILURE() << "accepted '" << server << "'";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("--server"), std::string::npos) << e.what();
+        }
+    }
+    for (const char* url : {"", "ftp://w", "http://", "w/wallet", "http://a b/", "http://w:0/"}) {
+        AppConfig c;
+        EXPECT_THROW(c.applyFlags({"--wallet-url", url}), std::invalid_argument) << url;
+    }
+    AppConfig ok;
+    EXPECT_NO_THROW(ok.applyFlags(
+        {"--server", "msg.example:65535", "--wallet-url", "https://w.example:8443/wallet"}));
+    struct Case {
+        const char* text;
+        const char* names;
+    } cases[] = {{R"({"messageServerHost":8787})", "messageServerHost must be a text"},
+                 {R"({"fixedStepMs":"x"})", "fixedStepMs must be a whole number"},
+                 {R"({"messageServerHost":"nohost"})", "messageServerHost"}};
+    for (const Case& c : cases) {
+        try {
+            AppConfig::fromJsonText(c.text);
+            ADD_FAILURE() << "accepted " << c.text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.names), std::string::npos) << e.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qv::test
