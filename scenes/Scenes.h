@@ -25,7 +25,9 @@ void buildContactPage(View& contact, AppProcess& app);  // scenes/main/ContactPa
 void buildWriteMessage(
     View& contact,
     AppProcess& app);  // scenes/main/WriteMessage.cpp ("Write Message" under "Contact")
-void buildWalletPage(View& wallet, AppProcess& app);      // scenes/main/WalletPage.cpp
+void buildWalletPage(View& wallet, AppProcess& app);  // scenes/main/WalletPage.cpp
+// The wallet client's links to the server link and the key store (scenes/main/WalletPage.cpp).
+void installWalletLinks(AppProcess& app);
 void buildSettingsPage(View& settings, AppProcess& app);  // scenes/main/SettingsPage.cpp
 // Parts of the settings page, called by buildSettingsPage.
 void buildSecuritySettings(View& settings, AppProcess& app);  // PIN change, private key view
