@@ -65,11 +65,11 @@ void setText(View* v, const std::string& text) {
 void popUp(AppProcess& app, const std::string& text) {
     WalletPopUp& p = WalletPopUp::Instance(app);
     p.popUpText = text;
-    p.openPopUp();
+    p.openPopUp(app);
 }
 
 void hideLoading(AppProcess& app) {
-    if (auto* screen = WalletCommunication::state(app).screen)
+    if (auto* screen = WalletCommunication::screen(app))
         if (screen->loading) screen->loading->setActive(false);
 }
 
@@ -99,19 +99,19 @@ WalletPopUp& WalletPopUp::Instance(AppProcess& app) {
     return app.account<WalletPopUp>();
 }
 
-void WalletPopUp::openPopUp() {
-    if (!popUp) return;
-    popUp->setActive(true);
-    if (View* content = popUp->find("Content")) content->text = popUpText;
+View* WalletPopUp::popUp(AppProcess& app) const {
+    auto* screen = WalletCommunication::screen(app);
+    return screen ? screen->view().child("WalletPopUp") : nullptr;
 }
 
-void WalletPopUpView::awake() {
-    WalletPopUp::Instance(app_).popUp = &view();
-}
-
-void WalletPopUpView::onDestroy() {
-    WalletPopUp& p = WalletPopUp::Instance(app_);
-    if (p.popUp == &view()) p.popUp = nullptr;
+void WalletPopUp::openPopUp(AppProcess& app) {
+    View* view = popUp(app);
+    if (!view) {
+        app.log().write("wallet pop-up without a screen: " + popUpText);
+        return;
+    }
+    view->setActive(true);
+    if (View* content = view->find("Content")) content->text = popUpText;
 }
 
 WalletCommunicationState& WalletCommunication::state(AppProcess& app) {
@@ -124,19 +124,15 @@ void WalletCommunication::installKeyStoreLink(AppProcess& app) {
         store.wallet = std::make_shared<KeyStoreWalletLink>(app);
 }
 
-void WalletCommunication::awake() {
-    state(app_).screen = this;
-    installKeyStoreLink(app_);
+WalletCommunication* WalletCommunication::screen(AppProcess& app) {
+    View* root = app.scenes().root();
+    return root ? root->getInChildren<WalletCommunication>() : nullptr;
 }
 
 void WalletCommunication::onEnable() {
+    installKeyStoreLink(app_);
     GetAllBalance(app_);
     registerAllWalletFcmToken(app_);
-}
-
-void WalletCommunication::onDestroy() {
-    auto& s = state(app_);
-    if (s.screen == this) s.screen = nullptr;
 }
 
 // --- balances
@@ -221,7 +217,7 @@ void WalletCommunication::GetCertainCoinBalance(AppProcess& app, const std::stri
 }
 
 void WalletCommunication::UpdateAllBalanceTxt(AppProcess& app, double Balance) {
-    auto* screen = state(app).screen;
+    auto* screen = WalletCommunication::screen(app);
     if (!screen) return;
     const std::string money = Utility::ReturnDoubleToMoneyForm(Balance);
     setText(screen->SendAmountBalance, money + " ZP");
@@ -230,7 +226,8 @@ void WalletCommunication::UpdateAllBalanceTxt(AppProcess& app, double Balance) {
 
 void WalletCommunication::UpdateAllWalletMainBalance(AppProcess& app) {
     auto& s = state(app);
-    View* content = s.screen ? s.screen->Content : nullptr;
+    auto* screen = WalletCommunication::screen(app);
+    View* content = screen ? screen->Content : nullptr;
     if (!content) return;
     const int n = app.prefs().GetInt(prefkeys::WalletLength.name);
     for (int slot = 1; slot <= n; ++slot) {
@@ -285,7 +282,7 @@ void WalletCommunication::SendToken(AppProcess& app) {
         else
             app.log().write("wallet: sendToken failed: " + r.error);
         hideLoading(app);
-        if (auto* screen = state(app).screen)
+        if (auto* screen = WalletCommunication::screen(app))
             if (screen->PopUp) screen->PopUp->setActive(true);
         popUp(app, sendTokenPopUpText(reply ? &*reply : nullptr));
         state(app).recieveCount = 0;
@@ -341,7 +338,7 @@ void WalletCommunication::PostGetTransactionList(AppProcess& app, int64_t timest
              if (!page) return;
              auto& list = m.m_listDataForTransferDetail;
              list.insert(list.end(), page->begin(), page->end());
-             if (auto* screen = st.screen)
+             if (auto* screen = WalletCommunication::screen(app))
                  if (screen->onHistoryPage) screen->onHistoryPage(list.size());
          });
 }

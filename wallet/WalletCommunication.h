@@ -35,9 +35,7 @@ class WalletCommunication : public Component, public PinConfirmedSend {
     // list's ItemControllerLimited.max, then OnPostSetupItems).
     std::function<void(std::size_t)> onHistoryPage;
 
-    void awake() override;
     void onEnable() override;  // a balance sweep, then the push registrations
-    void onDestroy() override;
     void SendToken() override { SendToken(app_); }
 
     static void GetAllBalance(AppProcess& app);
@@ -63,23 +61,14 @@ class WalletCommunication : public Component, public PinConfirmedSend {
     static void installKeyStoreLink(AppProcess& app);
 
     static WalletCommunicationState& state(AppProcess& app);
+    // The wallet screen of the scene now loaded, shown or not; nullptr when none.
+    static WalletCommunication* screen(AppProcess& app);
 
   private:
     static void PostGetTransactionList(AppProcess& app, int64_t timestamp,
                                        const std::string& address, const std::string& token);
     static void PostFcm(AppProcess& app, const std::string& address, const char* path);
 
-    AppProcess& app_;
-};
-
-// On the pop-up view: makes it WalletPopUp's popUp while it lives.
-class WalletPopUpView : public Component {
-  public:
-    explicit WalletPopUpView(AppProcess& app) : app_(app) {}
-    void awake() override;
-    void onDestroy() override;
-
-  private:
     AppProcess& app_;
 };
 

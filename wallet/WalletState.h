@@ -14,6 +14,7 @@ namespace qv {
 
 class AppProcess;
 class View;
+class WalletCommunication;
 
 // The send being prepared (the send screens fill it).
 struct DataForSendingToken {
@@ -50,10 +51,12 @@ struct WalletDataManager {
 struct WalletPopUp {
     static WalletPopUp& Instance(AppProcess& app);
 
-    View* popUp = nullptr;  // set by WalletPopUpView while its view lives
+    // The child "WalletPopUp" of the wallet screen, looked up when opened (a
+    // pointer kept here would outlive the scene).
+    View* popUp(AppProcess& app) const;
     std::string popUpText = "The transaction\n has been completed.";
     // Shows popUp with popUpText in its child text "Content".
-    void openPopUp();
+    void openPopUp(AppProcess& app);
 };
 
 // What WalletCommunication keeps between requests.
@@ -71,8 +74,6 @@ struct WalletCommunicationState {
     uint64_t historyGeneration = 0;  // bumped when the history starts over
     uint64_t balanceRequests = 0;    // request order, so an older reply never replaces a newer
     std::map<std::string, uint64_t> balanceOrder;  // wallet name -> order of the stored reply
-
-    class WalletCommunication* screen = nullptr;  // the live wallet screen, if any
 };
 
 // What the wallet needs from the server link, installed by the scenes: the
