@@ -220,12 +220,8 @@ void buildContactSelected(View& panel, View& contact, AppProcess& app) {
 
 // The add pop-up: a tab to add a friend by code or QR picture, and a tab with
 // the own code as QR picture and text.
-void buildAddPopup(View& canvas, AppProcess& app) {
-    View& popup = ui::popup(canvas, "AddFriendPopUp");
-    ui::panel(popup, "Dim", kDim, {}, {390, 844}).raycastTarget = true;
-    View& add = ui::panel(popup, "Add Friend", kCard, {0, 0}, {358, 640}, 26);
-    View& closeBtn = ui::button(add, "CloseBtn", "\u00d7", {146, 286}, {40, 40}, kSoft, kInk, 20);
-
+// The two tabs of the add pop-up; returns what marks the chosen one.
+std::function<void(bool)> buildTabs(View& add) {
     View& group = ui::panel(add, "ToggleGroup", kSoft, {0, 240}, {300, 44}, 22);
     View& tabAdd =
         ui::button(group, "AddFriendBtn", "Add a friend", {-74, 0}, {146, 38}, kCard, kAccent, 19);
@@ -246,8 +242,19 @@ void buildAddPopup(View& canvas, AppProcess& app) {
         toggleMine.AddFriendOption();
         selectTab(false);
     });
+    return selectTab;
+}
 
-    // --- add a friend ---
+// What the pop-up around the add-a-friend tab resets and closes.
+struct AddFriendTab {
+    View* success = nullptr;
+    View* scanner = nullptr;
+    std::function<void()> showTagName;
+};
+
+// The add-a-friend tab: code (pasted or scanned), nickname, colour group, the
+// add button, and over them the success view and the scanner.
+AddFriendTab buildAddFriendTab(View& add, View& popup, AppProcess& app) {
     View& panel = ui::node(add, "AddFriendPanel", {0, -30}, {358, 480});
     View& qrInfo = ui::node(panel, "FriendQRinfo", {0, 150}, {320, 150});
     ui::text(qrInfo, "CodeLabel", "Friend code", {-100, 58}, {120, 22}, 14, kMuted,
@@ -258,8 +265,10 @@ void buildAddPopup(View& canvas, AppProcess& app) {
     View& paste = ui::button(qrInfo, "PasteBtn", "Paste", {-80, -30}, {150, 40}, kSoft, kAccent);
     View& scan =
         ui::button(qrInfo, "ScanBtn", "Scan QR picture", {80, -30}, {150, 40}, kSoft, kAccent);
-    View& error = ui::text(qrInfo, "ErrorText", "", {0, -66}, {310, 22}, 14, kDanger);
-    error.setActive(false);
+    ui::text(qrInfo, "ErrorText", "", {0, -66}, {310, 22}, 14, kDanger).setActive(false);
+    View& noCode = ui::text(qrInfo, "NoCodeText", "No QR code found in that picture.", {0, -66},
+                            {310, 22}, 14, kDanger);
+    noCode.setActive(false);
 
     ui::text(panel, "NameLabel", "Nickname", {-108, 44}, {100, 22}, 14, kMuted, TextAlign::Left);
     View& nick = ui::input(panel, "NickNameInput", "Up to 15 characters", {0, 10}, {310, 48});
@@ -290,9 +299,6 @@ void buildAddPopup(View& canvas, AppProcess& app) {
     ui::text(cam, "Text", "Looking for a QR code\u2026", {0, 20}, {300, 30}, 18, kInk);
     View& cancelScan = ui::button(cam, "CancelScan", "Cancel", {0, -60}, {160, 46}, kSoft, kInk);
     cam.setActive(false);
-    View& noCode = ui::text(qrInfo, "NoCodeText", "No QR code found in that picture.", {0, -66},
-                            {310, 22}, 14, kDanger);
-    noCode.setActive(false);
 
     auto& tagPicker = panel.add<GetTag>(app);
     tagPicker.LabelExample = &example;
@@ -341,8 +347,11 @@ void buildAddPopup(View& canvas, AppProcess& app) {
         tagPicker.startAt("TagBtn0");
         showTagName();
     });
+    return {&success, &scanner, showTagName};
+}
 
-    // --- the own code ---
+// The own-code tab: the friend code as QR picture and text, to copy or share.
+void buildOwnCodeTab(View& add, AppProcess& app) {
     View& mine = ui::node(add, "MyInfoPanel", {0, -30}, {358, 480});
     View& qr = ui::image(mine, "QRImage", {0, 70}, {300, 300});
     View& myCode = ui::text(mine, "MyCodeText", "", {0, -104}, {320, 40}, 11, kMuted);
@@ -366,12 +375,24 @@ void buildAddPopup(View& canvas, AppProcess& app) {
     ui::onClick(share, [&shareText] { shareText.shareinfo(); });
     ui::onClick(shareImg, [&shareShot] { shareShot.TakeScreenshotAndShare(); });
     mine.setActive(false);
+}
+
+// The add pop-up: a tab to add a friend by code or QR picture, and a tab with
+// the own code as QR picture and text.
+void buildAddPopup(View& canvas, AppProcess& app) {
+    View& popup = ui::popup(canvas, "AddFriendPopUp");
+    ui::panel(popup, "Dim", kDim, {}, {390, 844}).raycastTarget = true;
+    View& add = ui::panel(popup, "Add Friend", kCard, {0, 0}, {358, 640}, 26);
+    View& closeBtn = ui::button(add, "CloseBtn", "\u00d7", {146, 286}, {40, 40}, kSoft, kInk, 20);
+    auto selectTab = buildTabs(add);
+    AddFriendTab addTab = buildAddFriendTab(add, popup, app);
+    buildOwnCodeTab(add, app);
 
     auto& qrPopup = popup.add<MyQrPopup>();
     qrPopup.MyQrInfo = &popup;
-    ui::onClick(closeBtn, [&qrPopup, &success, &scanner] {
-        success.setActive(false);
-        scanner.setActive(false);
+    ui::onClick(closeBtn, [&qrPopup, addTab] {
+        addTab.success->setActive(false);
+        addTab.scanner->setActive(false);
         qrPopup.OnClickPopupExitQR();
     });
     // Each opening starts on whichever tab the opener chose, with no old result.
@@ -379,11 +400,11 @@ void buildAddPopup(View& canvas, AppProcess& app) {
         std::function<void()> reset;
         void onEnable() override { reset(); }
     };
-    popup.add<ResetOnShow>().reset = [&success, &add, selectTab, showTagName] {
-        success.setActive(false);
+    popup.add<ResetOnShow>().reset = [&add, selectTab, addTab] {
+        addTab.success->setActive(false);
         View* p = add.child("AddFriendPanel");
         selectTab(p && p->activeSelf());
-        showTagName();
+        addTab.showTagName();
     };
 }
 

@@ -79,23 +79,9 @@ View& buildSendFailedRowTemplate(View& templates) {
     return row;
 }
 
-}  // namespace
-
-void buildMessagePage(View& message, AppProcess& app) {
-    View* canvas = message.parent();
-    auto& views = message.add<MessagingViews>(app);
-    views.Message = &message;
-    // Components on hidden screens wake only when first shown; the answers
-    // reach them from the start.
-    MessagingState& state = messagingState(app);
-    state.views = &views;
-
-    View& templates = ui::node(message, "Templates");
-    templates.setActive(false);
-    View& inboxRow = buildInboxRowTemplate(templates);
-    View& failedRow = buildSendFailedRowTemplate(templates);
-
-    // --- the inbox
+// The inbox: the title with the total, the "not sent" button, the rows, and
+// the marks on the bottom bar's messages tab.
+View& buildInbox(View& message, AppProcess& app, MessagingViews& views, View& rowTemplate) {
     View& main = ui::page(message, "MessageMain", Color::rgb255(240, 243, 247));
     views.MessageMain = &main;
     View& title =
@@ -115,14 +101,15 @@ void buildMessagePage(View& message, AppProcess& app) {
 
     auto& inbox = main.add<SyncMessageList>(app);
     inbox.rows.maxOrders = 50;
-    inbox.rows.orderTypes = {&inboxRow};
+    inbox.rows.orderTypes = {&rowTemplate};
     inbox.rows.ordersPanel = &rows;
     main.add<MessageListSyncer>(app);
-    state.inbox = &inbox;
+    messagingState(app).inbox = &inbox;
     inbox.bindFriendRebuild();
 
     // The bottom bar's messages tab carries the total, a red dot and the
     // send-failed mark (one bar here, so one of each).
+    View* canvas = message.parent();
     if (View* tab = canvas ? findNamed(*canvas, "MessageTab") : nullptr) {
         if (!findNamed(*canvas, "MsgNotificationBottom1")) {
             View& dot = ui::panel(*tab, "RedNotificationImageBot1", kRed, {26, 18}, {22, 22}, 11);
@@ -139,8 +126,11 @@ void buildMessagePage(View& message, AppProcess& app) {
     auto& counts = countHost.add<MessageCountView>(app);
     counts.QuorvelCount = &title;
     counts.GhostPopup = &ghost;
+    return main;
+}
 
-    // --- the send-failed list
+// The send-failed list, opened from the inbox's "not sent" button.
+void buildSendFailedList(View& message, AppProcess& app, MessagingViews& views, View& rowTemplate) {
     View& failed = ui::page(message, "SendFailedMessageList", Color::rgb255(240, 243, 247));
     failed.setActive(false);
     ui::text(failed, "Title", "Not delivered", {0, 360}, {300, 40}, 24, kInk);
@@ -151,69 +141,96 @@ void buildMessagePage(View& message, AppProcess& app) {
         ui::node(*failedScroll.child("Viewport"), "PanelForMessage", {0, 160}, {370, 320});
     auto& failedList = failed.add<SyncSendFailedMessageList>(app);
     failedList.rows.maxOrders = 50;
-    failedList.rows.orderTypes = {&failedRow};
+    failedList.rows.orderTypes = {&rowTemplate};
     failedList.rows.ordersPanel = &failedRows;
-    failedList.SentFailedNoti = &sentFailedBtn;
+    failedList.SentFailedNoti = views.SentFailedNoti;
     failedList.SendFailedMessageList = &failed;
     views.SendFailedMessageList = &failed;
-    state.sendFailed = &failedList;
-    ui::onClick(sentFailedBtn, [&failed] { failed.setActive(true); });
+    messagingState(app).sendFailed = &failedList;
+    ui::onClick(*views.SentFailedNoti, [&failed] { failed.setActive(true); });
+}
 
-    // --- the reading screen
+// The views of the reading screen that its controllers work on.
+struct ReadingScreen {
+    View* see;
+    View* back;
+    View* report;
+    View* time;
+    View* paper;
+    View* msgText;
+    View* burnAfter;
+    View* burning;
+    View* fire;
+    View* confirm;
+    View* reply;
+    View* exit;
+    View* addUnknown;
+    View* loading;
+};
+
+// The reading screen's views: the paper with the note, its burn, the buttons
+// and the waiting cover.
+ReadingScreen layoutReadingScreen(View& message, AppProcess& app, MessagingViews& views) {
+    ReadingScreen r{};
     View& see = ui::page(message, "SeeMsg", kNight);
+    r.see = &see;
     see.setActive(false);
     views.seeMsgPanel = &see;
     // Its clip's end lowers IsBurning; it does not move the screen, whose
     // paper is captured for the burn as it opens.
     addScreenAnimation(see, app);
     see.add<ViewMotion>(ViewMotion::None);
-    View& nameText = ui::text(see, "NameText", "", {0, 360}, {300, 40}, 22, ui::kWhite);
-    (void)nameText;
-    View& back = ui::button(see, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
-    ui::onClick(back, [&see] { see.setActive(false); });
-    View& report =
-        ui::button(see, "ReportBtn", "Report", {150, 360}, {80, 36}, kRed, ui::kWhite, 10);
-    View& time = ui::text(see, "Time", "", {0, 300}, {300, 24}, 14, ui::kWhite);
+    ui::text(see, "NameText", "", {0, 360}, {300, 40}, 22, ui::kWhite);
+    r.back = &ui::button(see, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
+    ui::onClick(*r.back, [&see] { see.setActive(false); });
+    r.report = &ui::button(see, "ReportBtn", "Report", {150, 360}, {80, 36}, kRed, ui::kWhite, 10);
+    r.time = &ui::text(see, "Time", "", {0, 300}, {300, 24}, 14, ui::kWhite);
 
     View& paper = ui::panel(see, "Paper", kPaper, {0, 60}, {330, 440}, 14);
-    View& msgText =
-        ui::text(paper, "MsgText", "", {0, 20}, {290, 360}, 18, ui::kWhite, TextAlign::Left);
-    msgText.multiline = true;
-    View& burnAfter = ui::text(paper, "BurnAfterText", "Burnt after reading", {0, -195}, {290, 24},
-                               12, Color::rgb255(190, 200, 210));
+    r.paper = &paper;
+    r.msgText =
+        &ui::text(paper, "MsgText", "", {0, 20}, {290, 360}, 18, ui::kWhite, TextAlign::Left);
+    r.msgText->multiline = true;
+    r.burnAfter = &ui::text(paper, "BurnAfterText", "Burnt after reading", {0, -195}, {290, 24}, 12,
+                            Color::rgb255(190, 200, 210));
     views.Paper = &paper;
-    views.MsgText = &msgText;
+    views.MsgText = r.msgText;
 
     View& burning = ui::node(see, "BurningAnimation");
+    r.burning = &burning;
     burning.add<ViewMotion>(ViewMotion::None);  // the fire moves, not the view
     burning.add<AnimationOnDisable>(app);       // a burn cut short still lowers its flag
     // The burning picture lies exactly where the paper was.
-    View& fire = ui::image(burning, "FireBurn", paper.position, paper.size);
-    fire.add<BurnEffect>();
-    fire.setActive(false);
+    r.fire = &ui::image(burning, "FireBurn", paper.position, paper.size);
+    r.fire->add<BurnEffect>();
+    r.fire->setActive(false);
     burning.setActive(false);
     views.BurningAnimation = &burning;
 
-    View& confirm = ui::button(see, "ConfirmBtn", "Confirm", {0, -215}, {300, 52}, kButton);
-    View& reply = ui::button(see, "RePlyBtn", "Reply", {-80, -215}, {140, 52}, kButton);
-    View& exit =
-        ui::button(see, "Exit", "Exit", {80, -215}, {140, 52}, Color::rgb255(120, 130, 140));
-    reply.setActive(false);
-    exit.setActive(false);
+    r.confirm = &ui::button(see, "ConfirmBtn", "Confirm", {0, -215}, {300, 52}, kButton);
+    r.reply = &ui::button(see, "RePlyBtn", "Reply", {-80, -215}, {140, 52}, kButton);
+    r.exit = &ui::button(see, "Exit", "Exit", {80, -215}, {140, 52}, Color::rgb255(120, 130, 140));
+    r.reply->setActive(false);
+    r.exit->setActive(false);
     View& addUnknown = ui::button(see, "AddUnkownFriend", "Add as friend", {0, -275}, {200, 40},
                                   kGreen, ui::kWhite, 10);
+    r.addUnknown = &addUnknown;
     addUnknown.setActive(false);
     auto& adder = addUnknown.add<AddUnkownFriend>(app);
     ui::onClick(addUnknown, [&adder] { adder.AddFriend(); });
 
     View& loading = ui::panel(see, "Animation Delete Canvas", Color{0, 0, 0, 0.45f}, {}, {});
+    r.loading = &loading;
     ui::text(loading, "Loading", "...", {}, {200, 40}, 28, ui::kWhite);
     ui::text(loading, "Text", "Please wait", {0, -40}, {200, 30}, 14, ui::kWhite);
     loading.setActive(false);
     views.LoadingMessageAnimation = &loading;
     views.LoadingDeleteAnimation = &loading;
+    return r;
+}
 
-    // Report pop-ups.
+// Reporting the sender: the question with the address, and the result.
+void buildReportPopups(View& see, View& reportBtn, AppProcess& app, MessagingViews& views) {
     View& blockPopup = ui::popup(see, "BlockUserPopup");
     View& blockCard = ui::panel(blockPopup, "Card", ui::kWhite, {}, {320, 260}, 16);
     ui::text(blockCard, "Question", "Report this sender as spam?", {0, 80}, {280, 30}, 17, kInk);
@@ -225,7 +242,7 @@ void buildMessagePage(View& message, AppProcess& app) {
     ui::onClick(doReport, [&app, &target] { reportSender(app, target.text); });
     auto& reportLabel = blockPopup.add<SyncLabel>(app, SyncLabel::Screen::ReportPopup);
     reportLabel.ReportTargetAddress = &target;
-    ui::onClick(report, [&blockPopup] { blockPopup.setActive(true); });
+    ui::onClick(reportBtn, [&blockPopup] { blockPopup.setActive(true); });
     views.BlockUserPopup = &blockPopup;
 
     View& resultPop = ui::popup(see, "BlockResultPopup");
@@ -237,85 +254,113 @@ void buildMessagePage(View& message, AppProcess& app) {
     views.BlockResultPopup = &resultPop;
     views.CheckImage = &picture(see, "CheckImage", kGreen);
     views.FailImage = &picture(see, "FailImage", kRed);
+}
 
-    // Components of the reading screen.
+// The reading screen's controllers: the download and confirmation, the
+// paper's capture and colours, the burn.
+void attachReadingControllers(const ReadingScreen& r, AppProcess& app) {
+    View& see = *r.see;
+    MessagingState& state = messagingState(app);
     auto& reader = see.add<SyncMessageInfo>(app);
     auto& text = see.add<MessageTextColor>(app);
-    text.MsgText = &msgText;
-    text.burningObj = &fire;
-    text.Paper = &paper;
-    text.LoadingAnimation = &loading;
-    text.ConfirmButton = &confirm;
-    text.ReplyButton = &reply;
-    text.ExitButton = &exit;
-    text.BackButton = &back;
-    text.ReportButton = &report;
+    text.MsgText = r.msgText;
+    text.burningObj = r.fire;
+    text.Paper = r.paper;
+    text.LoadingAnimation = r.loading;
+    text.ConfirmButton = r.confirm;
+    text.ReplyButton = r.reply;
+    text.ExitButton = r.exit;
+    text.BackButton = r.back;
+    text.ReportButton = r.report;
     state.reader = &reader;
     state.paper = &text;
     auto& label = see.add<SyncLabel>(app, SyncLabel::Screen::SeeMsg);
-    label.QuorvelBtn = &confirm;
-    label.RePlyBtn = &reply;
-    label.BurningAnimation = &burning;
-    label.AddUnkownFriend = &addUnknown;
+    label.QuorvelBtn = r.confirm;
+    label.RePlyBtn = r.reply;
+    label.BurningAnimation = r.burning;
+    label.AddUnkownFriend = r.addUnknown;
 
-    auto& particles = burning.add<ParticleScript>(app);
-    particles.TimeText = &time;
-    particles.FireBurn = &fire;
-    particles.Paper = &paper;
-    auto& paperCtl = burning.add<PaperController>(app);
-    paperCtl.Paper = &paper;
-    paperCtl.ParticleSys = &burning;
-    paperCtl.TimeText = &time;
-    paperCtl.BurnAfterText = &burnAfter;
-    paperCtl.ConfirmButton = &confirm;
-    paperCtl.ReplyButton = &reply;
-    paperCtl.ExitButton = &exit;
-    paperCtl.BackButton = &back;
-    paperCtl.ReportButton = &report;
-    burning.addAnimator(kFireBurnSeconds).addEvent(kFireBurnSeconds, [&paperCtl] {
+    auto& particles = r.burning->add<ParticleScript>(app);
+    particles.TimeText = r.time;
+    particles.FireBurn = r.fire;
+    particles.Paper = r.paper;
+    auto& paperCtl = r.burning->add<PaperController>(app);
+    paperCtl.Paper = r.paper;
+    paperCtl.ParticleSys = r.burning;
+    paperCtl.TimeText = r.time;
+    paperCtl.BurnAfterText = r.burnAfter;
+    paperCtl.ConfirmButton = r.confirm;
+    paperCtl.ReplyButton = r.reply;
+    paperCtl.ExitButton = r.exit;
+    paperCtl.BackButton = r.back;
+    paperCtl.ReportButton = r.report;
+    r.burning->addAnimator(kFireBurnSeconds).addEvent(kFireBurnSeconds, [&paperCtl] {
         paperCtl.PaperOn();
     });
-    see.add<seeMsgBtnController>().burn = &burning;
+    see.add<seeMsgBtnController>().burn = r.burning;
 
-    ui::onClick(confirm, [&reader] { reader.clickConfirmButton(); });
-    ui::onClick(reply, [&reader, &label] {
+    ui::onClick(*r.confirm, [&reader] { reader.clickConfirmButton(); });
+    ui::onClick(*r.reply, [&reader, &label] {
         label.FromSeeMsg();
         reader.clickReplyButton();
     });
-    ui::onClick(exit, [&reader] { reader.clickExitButton(); });
+    ui::onClick(*r.exit, [&reader] { reader.clickExitButton(); });
+}
 
-    // A pushed personal note (shown by the push set-up) and its check button.
+// A pushed personal note (shown by the push set-up) and its check button.
+void buildPersonalNote(View& message, View& inbox) {
     View& personal = ui::page(message, "ReceivedPersonalMessage", kNight);
     personal.setActive(false);
     View& received = ui::text(personal, "ReceivedMsg", "", {0, 60}, {320, 300}, 18, ui::kWhite);
     View& check = ui::button(personal, "CheckBtn", "OK", {0, -290}, {200, 52}, kButton);
     auto& call = personal.add<CallMessage>();
     call.ReceivedMsg = &received;
-    call.MessageMain = &main;
+    call.MessageMain = &inbox;
     call.ReceivedPersonalMessage = &personal;
     ui::onClick(check, [&call] { call.CheckBtnClick(); });
+}
 
-    // The server connection's answers for these screens.
-    if (ServerCommunication* link = ServerCommunication::current(app)) {
-        auto& h = link->handlers;
-        h.fetchAllMessageCountList = [&app](const Json& d, const Json&) {
-            onMessageCountList(app, d);
-        };
-        h.fetchAllMessageContentList = [&app](const Json& d, const Json&) {
-            onMessageContentList(app, d);
-        };
-        h.confirmMessage = [&app](const Json& d, const Json& c) {
-            onConfirmMessageAnswer(app, d, c);
-        };
-        h.fetchSendFailedMessageMap = [&app](const Json& d, const Json&) {
-            onSendFailedMessageMap(app, d);
-        };
-        h.registerSpam = [&app](const Json& d, const Json& c) { onRegisterSpamAnswer(app, d, c); };
-        h.fetchSpamUserList = [&app](const Json& d, const Json&) { onSpamUserList(app, d); };
-        h.clearInbox = [&app] { clearInbox(app); };
-        link->LoadingMessageAnimation = &loading;
-        link->LoadingDeleteAnimation = &loading;
-    }
+// The server connection's answers for these screens.
+void wireAnswers(AppProcess& app, View& loading) {
+    ServerCommunication* link = ServerCommunication::current(app);
+    if (!link) return;
+    auto& h = link->handlers;
+    h.fetchAllMessageCountList = [&app](const Json& d, const Json&) { onMessageCountList(app, d); };
+    h.fetchAllMessageContentList = [&app](const Json& d, const Json&) {
+        onMessageContentList(app, d);
+    };
+    h.confirmMessage = [&app](const Json& d, const Json& c) { onConfirmMessageAnswer(app, d, c); };
+    h.fetchSendFailedMessageMap = [&app](const Json& d, const Json&) {
+        onSendFailedMessageMap(app, d);
+    };
+    h.registerSpam = [&app](const Json& d, const Json& c) { onRegisterSpamAnswer(app, d, c); };
+    h.fetchSpamUserList = [&app](const Json& d, const Json&) { onSpamUserList(app, d); };
+    h.clearInbox = [&app] { clearInbox(app); };
+    link->LoadingMessageAnimation = &loading;
+    link->LoadingDeleteAnimation = &loading;
+}
+
+}  // namespace
+
+void buildMessagePage(View& message, AppProcess& app) {
+    auto& views = message.add<MessagingViews>(app);
+    views.Message = &message;
+    // Components on hidden screens wake only when first shown; the answers
+    // reach them from the start.
+    messagingState(app).views = &views;
+
+    View& templates = ui::node(message, "Templates");
+    templates.setActive(false);
+    View& inboxRow = buildInboxRowTemplate(templates);
+    View& failedRow = buildSendFailedRowTemplate(templates);
+
+    View& inbox = buildInbox(message, app, views, inboxRow);
+    buildSendFailedList(message, app, views, failedRow);
+    ReadingScreen reading = layoutReadingScreen(message, app, views);
+    buildReportPopups(*reading.see, *reading.report, app, views);
+    attachReadingControllers(reading, app);
+    buildPersonalNote(message, inbox);
+    wireAnswers(app, *reading.loading);
 }
 
 }  // namespace qv
