@@ -13,10 +13,14 @@
 #   --build-dir DIR  where to build (default build/release)
 #   -- ARGS...       passed on to the app
 # Data lives under ${XDG_DATA_HOME:-~/.local/share}/quorvel/: server/ for the
-# reference server, phone1/, phone2/, ... for the phones.
+# reference server, phone1/, phone2/, ... for the phones. The server keeps
+# running while any phone opened by this script is still open.
+# Without a display, run the app through its headless driver
+# (quorvel --headless, see the README) or in a virtual display: xvfb-run -a scripts/run.sh
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+ORIGINAL_ARGS="$*"
 PHONE=1
 PORT=8787
 INSTALL=1
@@ -29,14 +33,18 @@ die() {
     exit 2
 }
 
+# The comment block at the top of this file, without its '#'.
+usage() { sed -n '2,/^[^#]/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'; }
+needs_value() { [ $# -ge 2 ] && [ -n "$2" ] && [ "${2#--}" = "$2" ] || die "$1 needs a value (see --help)"; }
+
 while [ $# -gt 0 ]; do
     case "$1" in
-        --phone) PHONE="${2:-}"; shift 2 ;;
-        --port) PORT="${2:-}"; shift 2 ;;
+        --phone) needs_value "$@"; PHONE="$2"; shift 2 ;;
+        --port) needs_value "$@"; PORT="$2"; shift 2 ;;
         --no-install) INSTALL=0; shift ;;
         --no-build) BUILD=0; shift ;;
-        --build-dir) BUILD_DIR="${2:-}"; shift 2 ;;
-        --help|-h) sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --build-dir) needs_value "$@"; BUILD_DIR="$2"; shift 2 ;;
+        --help|-h) usage; exit 0 ;;
         --) shift; APP_ARGS=("$@"); break ;;
         *) die "unknown option '$1' (see --help)" ;;
     esac
@@ -50,17 +58,32 @@ DATA_HOME="${XDG_DATA_HOME:-$HOME/.local/share}/quorvel"
 SERVER_DIR="$DATA_HOME/server"
 PHONE_DIR="$DATA_HOME/phone$PHONE"
 
+# --- no display: say so before building anything ----------------------------
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    B="$BUILD_DIR"
+    cat <<EOF >&2
+run.sh: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no
+window can open. Two ways on:
+
+  # a virtual display: the same window, drawn off screen
+  xvfb-run -a $0 $ORIGINAL_ARGS
+
+  # the headless driver, which reads commands from standard input or a script
+  # file ('tap PATH', 'type PATH TEXT', 'wait MS', 'dump', 'screenshot FILE',
+  # listed in the README). Build once, start the reference server, then the app:
+  cmake -S $ROOT -B $B -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build $B --target quorvel quorvel-devserver
+  $B/devserver/quorvel-devserver --listen 127.0.0.1:$PORT --data-dir $SERVER_DIR
+  $B/app/quorvel --headless --data-dir $PHONE_DIR --server 127.0.0.1:$PORT \\
+      --wallet-url http://127.0.0.1:$PORT/wallet --builtin-contact ADDRESS+BOXKEY
+  (ADDRESS+BOXKEY: "address" and "boxPublicKey" of $SERVER_DIR/service-account.json)
+EOF
+    exit 1
+fi
+
 # --- install -----------------------------------------------------------------
-have_deps() {
-    command -v cmake >/dev/null && command -v ninja >/dev/null && command -v pkg-config >/dev/null &&
-        pkg-config --exists sdl2 imgui freetype2 libsodium libpng libcurl sqlite3 openssl icu-uc \
-            libqrencode zxing nlohmann_json &&
-        [ -f /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf ] &&
-        [ -f /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc ] &&
-        [ -f /usr/share/fonts/truetype/noto/NotoColorEmoji.ttf ]
-}
 if [ "$INSTALL" = 1 ]; then
-    if have_deps; then
+    if "$ROOT/scripts/install-deps.sh" --check >/dev/null; then
         echo "run.sh: build dependencies are present"
     else
         echo "run.sh: installing build dependencies"
@@ -87,45 +110,51 @@ chmod 700 "$DATA_HOME" "$SERVER_DIR" "$PHONE_DIR"
 APP_FLAGS=(--data-dir "$PHONE_DIR" --server "127.0.0.1:$PORT"
            --wallet-url "http://127.0.0.1:$PORT/wallet")
 
-# --- no display: the headless driver instead -----------------------------------
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    cat <<EOF
-run.sh: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set), so no
-window can open. Quorvel runs without a window through its headless driver:
-
-  # the reference server, in one terminal
-  $SERVER --listen 127.0.0.1:$PORT --data-dir $SERVER_DIR
-
-  # the app, in another: it reads commands from standard input or a script file;
-  # ADDRESS+BOXKEY are "address" and "boxPublicKey" of $SERVER_DIR/service-account.json
-  $APP --headless ${APP_FLAGS[*]} --builtin-contact ADDRESS+BOXKEY
-
-Commands such as 'tap PATH', 'type PATH TEXT', 'wait MS', 'dump' and
-'screenshot FILE' (a PNG of exactly what the window would show) are listed in
-the README.
-EOF
-    exit 1
-fi
-
 # --- the reference server ----------------------------------------------------
+# Every open phone leaves its process id in run/; the server started here
+# stops when the last of them closes, whichever window that is.
 port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null; }
-SERVER_PID=""
-stop_server() {
-    if [ -n "$SERVER_PID" ] && kill -0 "$SERVER_PID" 2>/dev/null; then
-        kill "$SERVER_PID" 2>/dev/null || true
-        wait "$SERVER_PID" 2>/dev/null || true
-    fi
+RUN_DIR="$DATA_HOME/run"
+SERVER_PID_FILE="$RUN_DIR/server-$PORT.pid"
+mkdir -p "$RUN_DIR"
+chmod 700 "$RUN_DIR"
+echo $$ > "$RUN_DIR/phone-$PORT.$$"
+other_phones_open() {
+    local f pid
+    for f in "$RUN_DIR/phone-$PORT".*; do
+        [ -e "$f" ] || continue
+        pid="${f##*.}"
+        [ "$pid" = "$$" ] && continue
+        if kill -0 "$pid" 2>/dev/null; then return 0; fi
+        rm -f "$f"  # left by a run that was killed
+    done
+    return 1
 }
-trap stop_server EXIT
+is_our_server() { [ -r "/proc/$1/cmdline" ] && tr '\0' ' ' <"/proc/$1/cmdline" | grep -q quorvel-devserver; }
+leave() {
+    rm -f "$RUN_DIR/phone-$PORT.$$"
+    other_phones_open && return 0
+    [ -s "$SERVER_PID_FILE" ] || return 0
+    local pid
+    pid="$(cat "$SERVER_PID_FILE")"
+    if is_our_server "$pid"; then
+        echo "run.sh: the last phone closed; stopping the reference server"
+        kill "$pid" 2>/dev/null || true
+    fi
+    rm -f "$SERVER_PID_FILE"
+}
+trap leave EXIT
 trap 'exit 130' INT TERM
 
 if port_open; then
-    # Another run (the first phone) owns the server; this one only adds a phone.
+    # Another run (the first phone) started the server; this one only adds a phone.
     echo "run.sh: using the server already listening on 127.0.0.1:$PORT"
 else
     echo "run.sh: starting the reference server on 127.0.0.1:$PORT (data in $SERVER_DIR)"
-    "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$SERVER_DIR" --quiet &
+    # In a session of its own, so that Ctrl+C in this terminal leaves it to the other phones.
+    setsid "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$SERVER_DIR" --quiet </dev/null &
     SERVER_PID=$!
+    echo "$SERVER_PID" > "$SERVER_PID_FILE"
     for _ in $(seq 1 100); do
         port_open && [ -s "$SERVER_DIR/service-account.json" ] && break
         kill -0 "$SERVER_PID" 2>/dev/null || die "the reference server stopped at start (port $PORT in use?)"

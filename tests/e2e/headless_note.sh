@@ -6,6 +6,17 @@
 #   headless_note.sh QUORVEL QUORVEL_DEVSERVER
 set -euo pipefail
 
+if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+    cat >&2 <<'USAGE'
+usage: headless_note.sh QUORVEL QUORVEL_DEVSERVER
+  QUORVEL            the app binary (for example build/release/app/quorvel)
+  QUORVEL_DEVSERVER  the reference server (for example build/release/devserver/quorvel-devserver)
+Starts the server on a free loopback port, signs up two phones in temporary
+folders, sends a note from one to the other, reads it and checks that it burnt.
+Exit status 0 when the whole road worked.
+USAGE
+    exit 2
+fi
 APP="$1"
 SERVER="$2"
 WORK="$(mktemp -d)"
