@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "platform/storage/MemoryPreferenceStore.h"
-#include "platform/storage/SqlitePreferenceStore.h"
+#include "platform/storage/OpenPreferences.h"
 #include "platform/testing/RecordingServices.h"
 
 namespace qv {
@@ -72,9 +72,17 @@ std::unique_ptr<AppProcess> AppProcess::onDisk(AppConfig config, const std::stri
         parts.clock = std::make_unique<VirtualClock>(RealClock().unixMs());
     else
         parts.clock = std::make_unique<RealClock>();
-    parts.prefs = std::make_unique<SqlitePreferenceStore>(dataDir + "/preferences.sqlite");
+    OpenedPreferences prefs =
+        openPreferences(dataDir + "/preferences.sqlite", parts.clock->unixMs());
+    parts.prefs = std::move(prefs.store);
     parts.log = std::make_unique<Log>(dataDir + "/quorvel.log");
-    return std::make_unique<AppProcess>(std::move(parts));
+    auto app = std::make_unique<AppProcess>(std::move(parts));
+    if (!prefs.setAsideAs.empty()) {
+        app->log().write("Preference store unreadable (" + prefs.why + "); kept as " +
+                         prefs.setAsideAs);
+        app->state<PreferencesSetAside>().path = prefs.setAsideAs;
+    }
+    return app;
 }
 
 void AppProcess::pause(bool paused) {

@@ -15,6 +15,10 @@ namespace qv {
 struct StorageError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+// The store's file is not a database, or a damaged one (not a passing I/O failure).
+struct DamagedStoreError : StorageError {
+    using StorageError::StorageError;
+};
 
 using PrefValue = std::variant<std::string, int32_t>;
 

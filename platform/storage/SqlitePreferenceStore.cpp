@@ -9,12 +9,21 @@ namespace qv {
 
 namespace {
 
+// A file that is not a database, or a damaged one, is told apart from a
+// passing failure (a full disk, a lock): only the first is set aside.
+[[noreturn]] void fail(sqlite3* db, const std::string& what) {
+    const int code = sqlite3_errcode(db);
+    if (code == SQLITE_NOTADB || code == SQLITE_CORRUPT)
+        throw DamagedStoreError("preference store: " + what);
+    throw StorageError("preference store: " + what);
+}
+
 // One prepared statement, finalized on scope exit.
 class Stmt {
   public:
     Stmt(sqlite3* db, const char* sql) : db_(db) {
         if (sqlite3_prepare_v2(db, sql, -1, &st_, nullptr) != SQLITE_OK)
-            throw StorageError(std::string("preference store: ") + sqlite3_errmsg(db));
+            fail(db, sqlite3_errmsg(db));
     }
     ~Stmt() { sqlite3_finalize(st_); }
     Stmt& text(int i, std::string_view v) {
@@ -29,7 +38,7 @@ class Stmt {
         int rc = sqlite3_step(st_);
         if (rc == SQLITE_ROW) return true;
         if (rc == SQLITE_DONE) return false;
-        throw StorageError(std::string("preference store: ") + sqlite3_errmsg(db_));
+        fail(db_, sqlite3_errmsg(db_));
     }
     sqlite3_stmt* get() { return st_; }
 
@@ -53,11 +62,18 @@ SqlitePreferenceStore::SqlitePreferenceStore(const std::string& path) {
         db_ = nullptr;
         throw StorageError("cannot open preference store " + path + ": " + msg);
     }
-    exec("PRAGMA journal_mode=WAL");
-    exec("PRAGMA synchronous=FULL");
-    exec(
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
-        "text_value TEXT, int_value INTEGER)");
+    try {
+        checkIntact();  // before anything is written to a file that may not be ours
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=FULL");
+        exec(
+            "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
+            "text_value TEXT, int_value INTEGER)");
+    } catch (...) {
+        sqlite3_close(db_);  // no destructor runs for a constructor that throws
+        db_ = nullptr;
+        throw;
+    }
     // The WAL and shared-memory files are made by SQLite; keep them owner-only too.
     ::chmod((path + "-wal").c_str(), 0600);
     ::chmod((path + "-shm").c_str(), 0600);
@@ -72,8 +88,30 @@ void SqlitePreferenceStore::exec(const char* sql) const {
     if (sqlite3_exec(db_, sql, nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "error";
         sqlite3_free(err);
-        throw StorageError("preference store: " + msg);
+        fail(db_, msg);
     }
+}
+
+void SqlitePreferenceStore::checkIntact() const {
+    Stmt check(db_, "PRAGMA quick_check");
+    std::string first;
+    if (check.step())
+        if (auto* t = sqlite3_column_text(check.get(), 0)) first = reinterpret_cast<const char*>(t);
+    if (first != "ok") throw DamagedStoreError("preference store: damaged (" + first + ")");
+    // Someone else's database at this path is no store of ours either: a new
+    // file has no tables, ours has the one table with our columns.
+    Stmt tables(db_, "SELECT count(*), sum(name = 'prefs') FROM sqlite_master");
+    tables.step();
+    const int64_t count = sqlite3_column_int64(tables.get(), 0);
+    const int64_t ours = sqlite3_column_int64(tables.get(), 1);
+    if (count == 0) return;
+    sqlite3_stmt* probe = nullptr;
+    const bool shaped = ours == 1 && sqlite3_prepare_v2(db_,
+                                                        "SELECT key, kind, text_value, int_value "
+                                                        "FROM prefs",
+                                                        -1, &probe, nullptr) == SQLITE_OK;
+    sqlite3_finalize(probe);
+    if (!shaped) throw DamagedStoreError("preference store: the file holds another database");
 }
 
 void SqlitePreferenceStore::applyOp(const PrefBatch::Op& op) {

@@ -8,7 +8,8 @@ struct sqlite3;
 namespace qv {
 
 // Preferences in one SQLite database (WAL, owner-only file). Every write is
-// durable when it returns; a batch is one transaction.
+// durable when it returns; a batch is one transaction. Opening a file that is
+// not an intact store of ours throws DamagedStoreError.
 class SqlitePreferenceStore final : public PreferenceStore {
   public:
     explicit SqlitePreferenceStore(const std::string& path);
@@ -28,6 +29,7 @@ class SqlitePreferenceStore final : public PreferenceStore {
 
   private:
     void exec(const char* sql) const;
+    void checkIntact() const;  // throws DamagedStoreError
     void applyOp(const PrefBatch::Op& op);
     sqlite3* db_ = nullptr;
 };

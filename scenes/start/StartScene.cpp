@@ -20,6 +20,7 @@
 #include "shell/decorations/AskPermission.h"
 #include "shell/decorations/GhostPictures.h"
 #include "shell/decorations/ImageChanger.h"
+#include "shell/decorations/SetAsideNotice.h"
 #include "shell/decorations/TextChanger.h"
 #include "shell/decorations/UrlButtonControl.h"
 #include "shell/decorations/VersionLabel.h"
@@ -110,6 +111,10 @@ void buildWelcome(View& canvas, AppProcess& app, Pages& pages) {
 
     View& version = ui::text(welcome, "VersionText", "", {0, -392}, {200, 20}, 12, kMuted);
     welcome.add<GeneralDefault>(app).versionString = &version;
+
+    View& notice = ui::text(welcome, "SetAsideNotice", "", {0, -70}, {340, 90}, 14, kError);
+    notice.setActive(false);
+    welcome.add<SetAsideNotice>(app).NoticeText = &notice;
 }
 
 void buildSignIn(View& canvas, AppProcess& app, Pages& pages) {

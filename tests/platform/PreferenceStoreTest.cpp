@@ -8,8 +8,11 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "platform/storage/MemoryPreferenceStore.h"
+#include "platform/storage/OpenPreferences.h"
 #include "platform/storage/SqlitePreferenceStore.h"
 
 namespace qv::test {
@@ -196,6 +199,77 @@ TEST(SqlitePreferenceStoreTest, ANewDatabaseIsOwnerOnlyWhileOpen) {
 TEST(SqlitePreferenceStoreTest, AnUnopenablePathIsAStorageError) {
     TempDir dir;
     EXPECT_THROW(SqlitePreferenceStore((dir.path / "no/such/dir/p.sqlite").string()), StorageError);
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& bytes, std::streamoff at = 0) {
+    std::fstream out(path, std::ios::binary | std::ios::in | std::ios::out);
+    if (!out) out.open(path, std::ios::binary | std::ios::out);
+    out.seekp(at);
+    out << bytes;
+}
+
+// What the app finds at start: a damaged store is kept aside byte for byte
+// and a new one begins; a missing or intact one opens as it is.
+TEST(OpenPreferencesTest, ADamagedOrEmptyStoreIsKeptAsideAndANewOneBegins) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> damage;
+    } cases[] = {
+        {"not a database", [](const std::string& f) { writeFile(f, std::string(5000, 'x')); }},
+        {"empty", [](const std::string& f) { writeFile(f, ""); }},
+        {"someone else's database",
+         [](const std::string& f) {
+             sqlite3* db = nullptr;
+             sqlite3_open(f.c_str(), &db);
+             sqlite3_exec(db, "CREATE TABLE prefs (a)", nullptr, nullptr, nullptr);
+             sqlite3_close(db);
+         }},
+        {"a page overwritten",
+         [](const std::string& f) {
+             {
+                 SqlitePreferenceStore prefs(f);
+                 for (int i = 0; i < 200; ++i)
+                     prefs.SetString("key" + std::to_string(i), std::string(100, 'v'));
+             }
+             writeFile(f, std::string(4096, '\xff'), 4096);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = (dir.path / "preferences.sqlite").string();
+        c.damage(file);
+        const std::string before = readFile(file);
+        OpenedPreferences opened = openPreferences(file, 1767225600000);
+        EXPECT_EQ(opened.setAsideAs, file + ".damaged-1767225600000");
+        EXPECT_FALSE(opened.why.empty());
+        EXPECT_TRUE(readFile(opened.setAsideAs) == before) << "kept as it was";
+        ASSERT_NE(opened.store, nullptr);
+        EXPECT_TRUE(opened.store->all().empty());
+        opened.store->SetString("MyAddress", "0x1kabc");
+        EXPECT_EQ(SqlitePreferenceStore(file).GetString("MyAddress"), "0x1kabc");
+    }
+}
+
+TEST(OpenPreferencesTest, AMissingOrIntactStoreOpensAsItIs) {
+    TempDir dir;
+    const std::string file = (dir.path / "preferences.sqlite").string();
+    OpenedPreferences fresh = openPreferences(file, 1);
+    EXPECT_EQ(fresh.setAsideAs, "");
+    fresh.store->SetInt("Vibration", 2);
+    fresh.store.reset();
+    OpenedPreferences again = openPreferences(file, 2);
+    EXPECT_EQ(again.setAsideAs, "");
+    EXPECT_EQ(again.store->GetInt("Vibration"), 2);
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // completing with a new PIN, and backing out with the old account intact.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "identity/pin/SignInKeyRules.h"
 #include "identity/prefs/PrefKeys.h"
 #include "tests/start/StartPhone.h"
@@ -146,6 +149,47 @@ TEST(SignIn, AnAbandonedKeyIsDroppedOnTheWayBackToSignUp) {
     phone.signUp("4444");
     EXPECT_TRUE(phone.shown(kSignUpPanel));
     EXPECT_NE(phone.prefs().GetString(MyPublicKey), key.publicKey);
+}
+
+// A damaged or emptied preferences.sqlite: the app still starts, at the
+// welcome page (the account is in the file that was kept aside), and says why.
+TEST(SignIn, ADamagedPreferenceStoreIsKeptAsideAndTheWelcomePageSaysSo) {
+    for (const std::string& damage : {std::string(3000, '#'), std::string()}) {
+        SCOPED_TRACE(damage.size());
+        const std::string dir = (std::filesystem::temp_directory_path() /
+                                 ("qv-prefs-" + Key::fresh().address.substr(4, 12)))
+                                    .string();
+        {
+            StartPhone phone({.storage = test::Storage::Disk, .dataDir = dir});
+            phone.storeAccount("1234");
+            ASSERT_FALSE(phone.prefs().GetString(MyAddress).empty());
+        }
+        std::filesystem::remove(dir + "/preferences.sqlite-wal");
+        std::filesystem::remove(dir + "/preferences.sqlite-shm");
+        std::ofstream(dir + "/preferences.sqlite", std::ios::binary | std::ios::trunc) << damage;
+        {
+            StartPhone phone({.storage = test::Storage::Disk, .dataDir = dir});
+            phone.open();
+            EXPECT_TRUE(phone.shown(kWelcome));
+            EXPECT_FALSE(phone.shown(kAutoLogin));
+            ASSERT_TRUE(phone.shown(kWelcome + "/SetAsideNotice"));
+            const std::string notice = phone.text(kWelcome + "/SetAsideNotice");
+            EXPECT_NE(notice.find("kept it aside as preferences.sqlite.damaged-"),
+                      std::string::npos)
+                << notice;
+            bool logged = false;
+            for (const auto& line : phone.app().log().lines())
+                logged = logged || line.find("Preference store unreadable") == 0;
+            EXPECT_TRUE(logged);
+            phone.tap(kWelcome + "/SignUpBtn");  // the page works as on a new install
+        }
+        {
+            StartPhone phone({.storage = test::Storage::Disk, .dataDir = dir});
+            phone.open();
+            EXPECT_FALSE(phone.shown(kWelcome + "/SetAsideNotice")) << "said once";
+        }
+        std::filesystem::remove_all(dir);
+    }
 }
 
 }  // namespace
