@@ -5,6 +5,7 @@
 #include "messaging/spam/SyncBlockedAccount.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "shell/navigation/NextBackButton.h"
 
 namespace qv {
 namespace {
@@ -29,7 +30,8 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
     panel.setActive(false);
     ui::text(panel, "Title", "Blocked accounts", {0, 360}, {300, 40}, 22, kInk);
     View& back = ui::button(panel, "BackBtn", "<", {-165, 360}, {40, 40}, kButton);
-    ui::onClick(back, [&panel] { panel.setActive(false); });
+    auto& close = back.add<NextBackButton>(app);
+    ui::onClick(back, [&close] { close.unblockButtonClick(); });
 
     View& templates = ui::node(panel, "Templates");
     templates.setActive(false);

@@ -18,11 +18,11 @@
 #include "contacts/tags/ColorDefinition.h"
 #include "contacts/tags/GetTag.h"
 #include "identity/prefs/PrefKeys.h"
-#include "platform/engine/FindNamed.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
 #include "shell/navigation/DropDownNavigate.h"
+#include "shell/navigation/NextBackButton.h"
 #include "shell/navigation/PanelOnOffBehaviour.h"
 #include "shell/navigation/PlusDropdown.h"
 #include "shell/navigation/ToggleController.h"
@@ -106,16 +106,8 @@ View& buildListArea(View& panel, const char* scrollName, const char* listName) {
     return scroll;
 }
 
-void showWriteMessage(View& contact, AppProcess& app) {
-    View* write = contact.child("Write Message");
-    if (!write) return;
-    if (View* to = findNamed(*write, "Write Message To"))
-        to->text = app.prefs().GetString(prefkeys::FriendNickName);
-    write->setActive(true);
-}
-
 // The detail view of the selected friend.
-void buildContactSelected(View& panel, View& contact, AppProcess& app) {
+void buildContactSelected(View& panel, AppProcess& app) {
     View& sel = ui::node(panel, "ContactSelected");
     sel.modal = true;
     View& grey = ui::panel(sel, "BackGroundGrey", kDim, {}, {kScreenW, kScreenH});
@@ -196,9 +188,12 @@ void buildContactSelected(View& panel, View& contact, AppProcess& app) {
         edit.setActive(true);
         saved.setActive(true);
     });
-    ui::onClick(write, [&sel, &contact, &app] {
-        sel.setActive(false);
-        showWriteMessage(contact, app);
+    // The compose screen is built after this view; buildContactPage sets it.
+    auto& toWrite = write.add<NextBackButton>(app);
+    toWrite.CurrentPage = &sel;
+    ui::onClick(write, [&toWrite] {
+        toWrite.CloseCurrentPage();
+        toWrite.ToSendMsg();
     });
     ui::onClick(del, [&confirm] { confirm.setActive(true); });
     ui::onClick(no, [&confirm] { confirm.setActive(false); });
@@ -513,7 +508,7 @@ void buildContactPage(View& contact, AppProcess& app) {
     templates.setActive(false);
     View& rowTemplate = buildRowTemplate(templates, app);
 
-    buildContactSelected(panel, contact, app);
+    buildContactSelected(panel, app);
 
     // A damaged friend file is reported once.
     View& notice = ui::popup(contact, "FriendListNotice");
@@ -545,6 +540,8 @@ void buildContactPage(View& contact, AppProcess& app) {
 
     buildWriteMessage(contact, app);
     lists.WriteMessage = contact.child("Write Message");
+    panel.at("ContactSelected/Card/QuorvelBtn").get<NextBackButton>()->NextPage =
+        lists.WriteMessage;
 }
 
 }  // namespace qv

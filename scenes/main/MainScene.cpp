@@ -9,6 +9,7 @@
 #include "server_link/ServerCommunication.h"
 #include "shell/fps/FpsController.h"
 #include "shell/fps/ScrollViewController.h"
+#include "shell/navigation/NavigateButton.h"
 #include "shell/navigation/TabBarBehaviour.h"
 
 namespace qv {
@@ -80,7 +81,9 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
                             "your notes flowing.");
     View& later = ui::button(updateCard, "LaterBtn", "Later", {-64, -80}, {116, 48},
                              Color::rgb255(232, 236, 242), kInk);
-    ui::onClick(later, [&update] { update.setActive(false); });
+    auto& closeUpdate = later.add<NavigateButton>(app);
+    closeUpdate.CurrentPage = &update;
+    ui::onClick(later, [&closeUpdate] { closeUpdate.PopUpClose(); });
     View& doUpdate = ui::button(updateCard, "UpdateBtn", "Update", {64, -80}, {116, 48}, kAccent);
     ui::onClick(doUpdate, [&app, &update] {
         if (app.urlOpener) app.urlOpener->open(app.config.storePageUrl);

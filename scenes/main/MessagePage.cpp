@@ -21,6 +21,9 @@
 #include "server_link/ServerCommunication.h"
 #include "shell/fps/AnimationControl.h"
 #include "shell/fps/AnimationOnDisable.h"
+#include "shell/navigation/DropDownNavigate.h"
+#include "shell/navigation/EditDropdown.h"
+#include "shell/navigation/NextBackButton.h"
 
 namespace qv {
 namespace {
@@ -87,7 +90,7 @@ View& buildInbox(View& message, AppProcess& app, MessagingViews& views, View& ro
     View& title =
         ui::text(main, "QuorvelCount", "Message", {-60, 360}, {240, 40}, 26, kInk, TextAlign::Left);
     View& sentFailedBtn =
-        ui::button(main, "SentFailedNoti", "Not sent", {130, 360}, {100, 34}, kRed, ui::kWhite, 17);
+        ui::button(main, "SentFailedNoti", "Not sent", {98, 360}, {90, 34}, kRed, ui::kWhite, 17);
     sentFailedBtn.setActive(false);
     views.SentFailedNoti = &sentFailedBtn;
     View& scroll = ui::scrollArea(main, "Message Scroll View", {0, 0}, {370, 620});
@@ -135,7 +138,10 @@ void buildSendFailedList(View& message, AppProcess& app, MessagingViews& views, 
     failed.setActive(false);
     ui::text(failed, "Title", "Not delivered", {0, 360}, {300, 40}, 24, kInk);
     View& failedBack = ui::button(failed, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
-    ui::onClick(failedBack, [&failed] { failed.setActive(false); });
+    auto& backToInbox = failedBack.add<NextBackButton>(app);
+    backToInbox.CurrentPage = &failed;
+    backToInbox.PreviousPage = views.MessageMain;
+    ui::onClick(failedBack, [&backToInbox] { backToInbox.ToPreviousPage(); });
     View& failedScroll = ui::scrollArea(failed, "Send Failed Scroll View", {0, -10}, {370, 640});
     View& failedRows =
         ui::node(*failedScroll.child("Viewport"), "PanelForMessage", {0, 160}, {370, 320});
@@ -148,6 +154,25 @@ void buildSendFailedList(View& message, AppProcess& app, MessagingViews& views, 
     views.SendFailedMessageList = &failed;
     messagingState(app).sendFailed = &failedList;
     ui::onClick(*views.SentFailedNoti, [&failed] { failed.setActive(true); });
+
+    // The inbox's menu: the send-failed list is reachable even while it is empty.
+    View& menu = ui::node(*views.MessageMain, "MessageMenu", {166, 360}, {40, 40});
+    View& menuBtn = ui::button(menu, "MenuBtn", "\u22ef", {}, {40, 40}, ui::kClear, kInk, 20);
+    ui::label(menuBtn).fontSize = 24;
+    View& menuList = ui::panel(menu, "DropdownContainer", Color::rgb255(226, 230, 236), {-80, -50},
+                               {200, 56}, 14);
+    menuList.scale.y = 0;
+    View& failedEntry = ui::button(menuList, "SendFailedEntry", "Notes not sent", {}, {184, 44},
+                                   ui::kWhite, kInk, 12);
+    auto& editMenu = menu.add<EditDropdown>(app);
+    ui::onClick(menuBtn, [&editMenu] { editMenu.OnClickPlusButton(); });
+    auto& toFailed = failedEntry.add<DropDownNavigate>(app);
+    toFailed.DropdownNextPage = &failed;
+    toFailed.DropdownCurrentPage = views.MessageMain;
+    ui::onClick(failedEntry, [&toFailed, &editMenu] {
+        editMenu.OnClickPlusButton();  // the menu folds shut behind the page
+        toFailed.DropdownToNextPage();
+    });
 }
 
 // The views of the reading screen that its controllers work on.

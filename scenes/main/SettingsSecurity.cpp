@@ -9,6 +9,7 @@
 #include "scenes/start/PinPadLayout.h"
 #include "scenes/start/StartTheme.h"
 #include "shell/decorations/GhostPictures.h"
+#include "shell/navigation/NavigateButton.h"
 #include "shell/navigation/NextBackButton.h"
 
 namespace qv {
@@ -26,15 +27,6 @@ View& entry(View& parent, const std::string& name, const std::string& title,
     ui::text(row, "Detail", detail, {-30, -13}, {270, 18}, 13, kMuted, TextAlign::Left);
     ui::text(row, "Chevron", "\u203a", {150, 0}, {24, 40}, 26, kMuted);
     return row;
-}
-
-View& closeButton(View& parent, AppProcess& app, View& page, const std::string& name, Vec2 pos,
-                  Vec2 size, const std::string& label, Color bg, Color fg) {
-    View& b = ui::button(parent, name, label, pos, size, bg, fg, size.y / 2);
-    auto& nav = b.add<NextBackButton>(app);
-    nav.CurrentPage = &page;
-    ui::onClick(b, [&nav] { nav.CloseCurrentPage(); });
-    return b;
 }
 
 View& buildPinChange(View& security, AppProcess& app) {
@@ -85,7 +77,11 @@ View& buildPrivateKeyView(View& security, AppProcess& app) {
     View& keyText = ui::text(keyBox, "PrivateKeyText", "", {}, {280, 100}, 17, kInk);
     auto& panel = popup.add<MyPrivateKeyPanel>(app);
     panel.PrivateKeyText = &keyText;
-    closeButton(card, app, popup, "CloseBtn", {0, -140}, {280, 48}, "Close", kAccent, ui::kWhite);
+    View& close =
+        ui::button(card, "CloseBtn", "Close", {0, -140}, {280, 48}, kAccent, ui::kWhite, 24);
+    auto& nav = close.add<NextBackButton>(app);
+    nav.CurrentPage = &popup;
+    ui::onClick(close, [&nav] { nav.ClosePopUp(); });
     return popup;
 }
 
@@ -97,9 +93,10 @@ void buildSecuritySettings(View& settings, AppProcess& app) {
     View& back =
         ui::button(security, "BackBtn", "\u2039", {-165, kTitleY}, {40, 48}, ui::kClear, kInk, 24);
     ui::label(back).fontSize = 40;
-    auto& nav = back.add<NextBackButton>(app);
+    auto& nav = back.add<NavigateButton>(app);
     nav.CurrentPage = &security;
-    ui::onClick(back, [&nav] { nav.CloseCurrentPage(); });
+    nav.PreviousPage = settings.child("SettingsMain");
+    ui::onClick(back, [&nav] { nav.ToPreviousPage(); });
     ui::text(security, "Title", "Security", {-20, kTitleY}, {220, 40}, 26, kInk, TextAlign::Left);
 
     View& changePin =

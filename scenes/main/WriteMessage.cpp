@@ -4,6 +4,7 @@
 #include "messaging/read/SyncLabel.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "shell/navigation/NextBackButton.h"
 
 namespace qv {
 namespace {
@@ -19,7 +20,6 @@ void buildWriteMessage(View& contact, AppProcess& app) {
     ui::text(write, "Title", "To", {-112, 360}, {32, 30}, 16, Color::rgb255(120, 130, 140));
     ui::text(write, "Write Message To", "", {36, 360}, {260, 40}, 22, kInk, TextAlign::Left);
     View& back = ui::button(write, "BackBtn", "<", {-165, 360}, {40, 40}, kButton);
-    ui::onClick(back, [&write] { write.setActive(false); });
 
     View& input = ui::input(write, "MsgInput", "Write your note", {0, 120}, {350, 360});
     input.multiline = true;
@@ -43,6 +43,12 @@ void buildWriteMessage(View& contact, AppProcess& app) {
     ui::text(card, "Text", "Your note is on its way.", {0, 30}, {260, 40}, 17, kInk);
     View& ok = ui::button(card, "OkBtn", "OK", {0, -50}, {120, 44}, kButton);
     ui::onClick(ok, [&success] { success.setActive(false); });
+    // Back to the friend list: the compose screen and its pop-up close.
+    auto& toContact = back.add<NextBackButton>(app);
+    toContact.CurrentPage = &write;
+    toContact.NextPage = &success;
+    toContact.PreviousPage = contact.child("Panel");
+    ui::onClick(back, [&toContact] { toContact.BackToContact(); });
 
     auto& manager = write.add<MsgManager>(app);
     manager.ByteLimit = &bytes;

@@ -25,6 +25,7 @@
 #include "shell/decorations/UrlButtonControl.h"
 #include "shell/decorations/VersionLabel.h"
 #include "shell/fps/FpsController.h"
+#include "shell/navigation/NavigateButton.h"
 #include "shell/navigation/NextBackButton.h"
 #include "shell/onboarding/Onboarding.h"
 #include "shell/onboarding/ScreenBarStopper.h"
@@ -188,10 +189,11 @@ void buildNewPin(View& canvas, AppProcess& app, Pages& pages) {
     nav.CurrentPage = &pin;
     ui::onClick(back, [&nav] { nav.ClosePINOpenSignIn(); });
     pin.setActive(false);
-    // Wired once the pages they lead to exist.
-    ui::onClick(tour, [&pages] {
-        if (pages.onboarding) pages.onboarding->setActive(true);
-    });
+    // The tour replaces both pages; its page exists once the onboarding is built.
+    auto& toTour = tour.add<NextBackButton>(app);
+    toTour.CurrentPage = &done;
+    toTour.PreviousPage = &pin;
+    ui::onClick(tour, [&toTour] { toTour.DisableTwoPagesGoNext(); });
 }
 
 void buildAutoLogin(View& canvas, AppProcess& app, Pages& pages) {
@@ -226,11 +228,13 @@ void buildAutoLogin(View& canvas, AppProcess& app, Pages& pages) {
     pinPad.WarningPopup = &warning;
     ui::onClick(forgot, [&warning] { warning.setActive(true); });
     ui::onClick(cancel, [&warning] { warning.setActive(false); });
-    ui::onClick(useKey, [&pages, &warning] {
+    auto& toSignIn = useKey.add<NavigateButton>(app);
+    toSignIn.CurrentPage = &autoLogin;
+    toSignIn.NextPage = pages.signIn;
+    ui::onClick(useKey, [&toSignIn, &warning] {
         warning.setActive(false);
-        pages.autoLogin->setActive(false);
-        pages.signIn->setActive(false);  // shown afresh: cleared input, back leads here
-        pages.signIn->setActive(true);
+        toSignIn.NextPage->setActive(false);  // shown afresh: cleared input, back leads here
+        toSignIn.ToNextPage();
     });
     autoLogin.setActive(false);
 }
@@ -238,6 +242,7 @@ void buildAutoLogin(View& canvas, AppProcess& app, Pages& pages) {
 void buildOnboarding(View& canvas, AppProcess& app, Pages& pages) {
     View& page = darkPage(canvas, "Onboarding");
     pages.onboarding = &page;
+    pages.pin->at("SignUpPanel/TourBtn").get<NextBackButton>()->NextPage = &page;
     auto& intro = page.add<Onboarding>(app);
     intro.OnboardingPage = &page;
 

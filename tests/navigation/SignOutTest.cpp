@@ -25,6 +25,7 @@
 #include "server_link/Global.h"
 #include "server_link/ServerCommunication.h"
 #include "shell/signout/TempLogoutBtn.h"
+#include "tests/navigation/BuiltinContact.h"
 #include "tests/support/Phone.h"
 
 namespace qv::test {
@@ -36,28 +37,8 @@ const std::string kPinPad = "StartCanvas/Pin/PinPad";
 const std::string kPopup = "MainCanvas/Settings/SignOutPopup";
 const std::string kCard = kPopup + "/Card";
 
-struct Contact {
-    std::string seed, address, box;
-    static Contact make() {
-        KeyPair kp = Libsodium::make_key_pair();
-        Contact c;
-        c.seed = Libsodium::ByteToHex(kp.privateKey);
-        c.address = Libsodium::make_address(Libsodium::ByteToHex(kp.publicKey));
-        c.box = Libsodium::MakePublicKeyBox(kp.privateKey);
-        return c;
-    }
-};
-
-const Contact& builtin() {
-    static const Contact c = Contact::make();
-    return c;
-}
-
 AppConfig config() {
-    AppConfig c;
-    c.builtinContactAddress = builtin().address;
-    c.builtinContactBoxPublicKey = builtin().box;
-    return c;
+    return builtinContactConfig();
 }
 
 // A phone that signs up through the start scene and lands in the main scene
