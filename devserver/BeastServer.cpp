@@ -21,6 +21,7 @@
 
 #include "devserver/DevServer.h"
 #include "devserver/MessageServer.h"
+#include "devserver/PushService.h"
 #include "devserver/Store.h"
 #include "devserver/WalletServer.h"
 #include "devserver/WalletStore.h"
@@ -39,6 +40,7 @@ namespace {
 
 constexpr std::size_t kMaxFrameBytes = 1 << 20;
 const std::string kWebSocketPrefix = "/websocket/";
+const std::string kPushChannelPath = "/push";
 
 // Query values as the app sends them: "%XX" escapes decoded, all else literal.
 std::map<std::string, std::string> parseQuery(std::string_view query) {
@@ -69,7 +71,9 @@ struct DevServer::Impl {
     // The wallet's ledger and push registrations (walletStore->pushTokens).
     std::optional<WalletStore> walletStore;
     std::optional<WalletServer> wallet;
+    std::optional<PushService> push;
     std::multimap<std::string, std::weak_ptr<WsSession>> sessions;  // by address
+    std::multimap<std::string, std::weak_ptr<WsSession>> channels;  // push channels by token
     std::mutex logMutex;
 
     net::io_context io{1};
@@ -94,6 +98,7 @@ struct DevServer::Impl {
                                        const http::request<http::string_body>& req,
                                        http::response<http::string_body>& res);
     std::vector<std::pair<std::string, HttpHandler>> routes;
+    void channelText(WsSession& channel, const std::string& text);
     void handleHttp(http::request<http::string_body>& req, http::response<http::string_body>& res);
     void clearFcmToken(std::string_view rest, std::string_view query,
                        const http::request<http::string_body>& req,
@@ -111,12 +116,19 @@ struct DevServer::Impl {
     }
 };
 
+// A message connection of an address, or (channel) a device's push channel,
+// which is known by its token once it said hello.
 class WsSession : public std::enable_shared_from_this<WsSession> {
   public:
-    WsSession(DevServer::Impl& server, tcp::socket socket, std::string address)
-        : server_(server), ws_(std::move(socket)), address_(std::move(address)) {}
+    WsSession(DevServer::Impl& server, tcp::socket socket, std::string address, bool channel)
+        : server_(server),
+          ws_(std::move(socket)),
+          address_(std::move(address)),
+          channel_(channel) {}
 
     const std::string& address() const { return address_; }
+    const std::string& token() const { return token_; }
+    void setToken(std::string token) { token_ = std::move(token); }
 
     void run(http::request<http::string_body> req) {
         beast::get_lowest_layer(ws_).socket().set_option(tcp::no_delay(true));
@@ -125,9 +137,14 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         ws_.read_message_max(kMaxFrameBytes);
         ws_.async_accept(req, [self = shared_from_this()](beast::error_code ec) {
             if (ec) return;
-            self->server_.sessions.emplace(self->address_, self);
-            self->server_.log("connection opened");
-            self->server_.deliver(self->server_.logic->onOpen(self->address_), self.get());
+            self->opened_ = true;
+            if (self->channel_) {
+                self->server_.log("push channel opened");
+            } else {
+                self->server_.sessions.emplace(self->address_, self);
+                self->server_.log("connection opened");
+                self->server_.deliver(self->server_.logic->onOpen(self->address_), self.get());
+            }
             self->read();
         });
     }
@@ -163,8 +180,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             const std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.clear();
             try {
-                self->server_.deliver(self->server_.logic->onText(self->address_, text),
-                                      self.get());
+                if (self->channel_)
+                    self->server_.channelText(*self, text);
+                else
+                    self->server_.deliver(self->server_.logic->onText(self->address_, text),
+                                          self.get());
             } catch (const std::exception& e) {
                 // A store failure refuses this request only; the connection stays.
                 self->server_.log(std::string("request failed: ") + e.what());
@@ -190,21 +210,34 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         closed_ = true;
         outbox_.clear();
         outboxBytes_ = 0;
-        auto& all = server_.sessions;
-        for (auto it = all.lower_bound(address_); it != all.end() && it->first == address_; ++it)
+        if (!opened_) return;
+        const std::string& key = channel_ ? token_ : address_;
+        auto& all = channel_ ? server_.channels : server_.sessions;
+        for (auto it = all.lower_bound(key); it != all.end() && it->first == key; ++it)
             if (it->second.lock().get() == this) {
                 all.erase(it);
                 break;
             }
-        server_.log("connection closed");
+        try {
+            if (!channel_)
+                server_.logic->onClose(address_);
+            else if (!token_.empty())
+                server_.push->onChannelClosed(token_);
+        } catch (const std::exception& e) {
+            server_.log(std::string("close failed: ") + e.what());
+        }
+        server_.log(channel_ ? "push channel closed" : "connection closed");
     }
 
     DevServer::Impl& server_;
     websocket::stream<beast::tcp_stream> ws_;
     std::string address_;
+    bool channel_ = false;
+    std::string token_;
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
     std::size_t outboxBytes_ = 0;
+    bool opened_ = false;
     bool closed_ = false;
     bool unregistered_ = false;
 };
@@ -231,13 +264,18 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
         auto req = parser_->release();
         if (websocket::is_upgrade(req)) {
             const std::string target(req.target());
+            if (target == kPushChannelPath) {
+                std::make_shared<WsSession>(server_, stream_.release_socket(), std::string(), true)
+                    ->run(std::move(req));
+                return;
+            }
             const std::string address =
                 target.compare(0, kWebSocketPrefix.size(), kWebSocketPrefix) == 0
                     ? target.substr(kWebSocketPrefix.size())
                     : std::string();
             if (isAddress(address)) {
                 auto session =
-                    std::make_shared<WsSession>(server_, stream_.release_socket(), address);
+                    std::make_shared<WsSession>(server_, stream_.release_socket(), address, false);
                 session->run(std::move(req));
                 return;
             }
@@ -343,10 +381,20 @@ void DevServer::Impl::deliver(const std::vector<Delivery>& out, WsSession* calle
             if (caller) caller->send(d.frame);
             continue;
         }
-        for (auto it = sessions.lower_bound(d.address);
-             it != sessions.end() && it->first == d.address; ++it)
+        auto& all = d.to == Delivery::To::Channel ? channels : sessions;
+        for (auto it = all.lower_bound(d.address); it != all.end() && it->first == d.address; ++it)
             if (auto s = it->second.lock()) s->send(d.frame);
     }
+}
+
+void DevServer::Impl::channelText(WsSession& channel, const std::string& text) {
+    const bool hello = channel.token().empty();
+    auto reply = push->onChannelText(channel.token(), text);
+    if (hello && !reply.token.empty()) {
+        channel.setToken(reply.token);
+        channels.emplace(reply.token, channel.shared_from_this());
+    }
+    for (auto& f : reply.frames) channel.send(std::move(f));
 }
 
 void DevServer::Impl::pingAll() {
@@ -354,6 +402,9 @@ void DevServer::Impl::pingAll() {
         MessageServer::frame("heartbeatPing", nlohmann::ordered_json::object(), 0);
     for (auto& [address, weak] : sessions)
         if (auto s = weak.lock()) s->send(ping);
+    const std::string channelPing = PushService::pingFrame();
+    for (auto& [token, weak] : channels)
+        if (auto s = weak.lock()) s->send(channelPing);
 }
 
 void DevServer::Impl::scheduleHeartbeat() {
@@ -400,6 +451,8 @@ void DevServer::start() {
     s.routes = {{"/clearFcmToken", &Impl::clearFcmToken}};
     if (!s.options.walletPathPrefix.empty())
         s.routes.emplace_back(s.options.walletPathPrefix, &Impl::walletRequest);
+    s.push.emplace(*s.store);
+    s.logic->attachPush(&*s.push);
 
     const auto endpoint =
         tcp::endpoint(net::ip::make_address(s.options.listenHost), s.options.port);
@@ -428,9 +481,11 @@ void DevServer::stop() {
     s.io.stop();
     s.thread.join();
     // The I/O thread is gone: the sockets can be closed from here.
-    for (auto& [address, weak] : s.sessions)
-        if (auto session = weak.lock()) session->drop();
-    s.sessions.clear();
+    for (auto* all : {&s.sessions, &s.channels}) {
+        for (auto& [key, weak] : *all)
+            if (auto session = weak.lock()) session->drop();
+        all->clear();
+    }
     beast::error_code ignored;
     s.acceptor->close(ignored);
     s.heartbeat->cancel();

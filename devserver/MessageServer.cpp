@@ -3,6 +3,7 @@
 #include <chrono>
 #include <limits>
 
+#include "devserver/PushService.h"
 #include "devserver/ReplyBudget.h"
 #include "devserver/WireChecks.h"
 #include "platform/json/BoundedJson.h"
@@ -66,8 +67,23 @@ bool MessageServer::firstSight(const CheckedEnvelope& checked) {
     return store_.markSeen(checked.envelope.thash, now());
 }
 
-std::vector<Delivery> MessageServer::onOpen(const std::string&) {
+std::vector<Delivery> MessageServer::onOpen(const std::string& address) {
+    ++connections_[address];
+    // The app is in front: what a push would announce is on its way to the screen.
+    if (push_)
+        for (const auto& token : store_.pushTokens(address)) push_->settled(token);
     return {};
+}
+
+void MessageServer::onClose(const std::string& address) {
+    auto it = connections_.find(address);
+    if (it != connections_.end() && --it->second <= 0) connections_.erase(it);
+}
+
+void MessageServer::wake(Out& out, const std::string& address) {
+    if (!push_ || connections_.count(address) || store_.subscribed(address) == false) return;
+    for (const auto& token : store_.pushTokens(address))
+        if (auto f = push_->notify(token)) out.push_back({Delivery::To::Channel, token, *f});
 }
 
 std::vector<Delivery> MessageServer::onText(const std::string& me, const std::string& text) {
@@ -114,9 +130,9 @@ std::vector<Delivery> MessageServer::onText(const std::string& me, const std::st
         if (!data.is_string() || data.get<std::string>().size() > kMaxTokenLength)
             return reply(out, type, kEmpty, code::SERVICE_UNAVAILABLE), out;
         if (type == "registerFcmToken")
-            store_.setToken(me, data.get<std::string>());
+            store_.addPushToken(me, data.get<std::string>(), now());
         else
-            store_.clearToken(me, data.get<std::string>());
+            store_.removePushToken(me, data.get<std::string>());
         reply(out, type, kEmpty, code::OK);
     } else if (type == "alivePing") {
         reply(out, type, kEmpty, code::OK);
@@ -174,6 +190,7 @@ void MessageServer::accept(Out& out, const StoredMessage& m) {
     if (service_ && m.recipient == service_->address) return serviceAnswers(out, m);
     if (!store_.addMessage(m)) return;
     push(out, m.recipient, "syncMessageList");
+    wake(out, m.recipient);
 }
 
 // The built-in contact reads every note at once and answers it.
@@ -190,7 +207,9 @@ void MessageServer::serviceAnswers(Out& out, const StoredMessage& received) {
     answer.data = {chunk.nonce, chunk.box_public_key, chunk.transactional_data, note.thash,
                    chunk.timestamp};
     answer.receivedMs = now();
-    if (store_.addMessage(answer)) push(out, answer.recipient, "syncMessageList");
+    if (!store_.addMessage(answer)) return;
+    push(out, answer.recipient, "syncMessageList");
+    wake(out, answer.recipient);
 }
 
 void MessageServer::confirmMessage(Out& out, const std::string& me, const json& data) {
@@ -363,7 +382,7 @@ std::vector<Delivery> MessageServer::sweep() {
 
 bool MessageServer::clearFcmToken(const std::string& address, const std::string& token) {
     if (token.empty()) return false;
-    return store_.clearToken(address, token);
+    return store_.removePushToken(address, token);
 }
 
 }  // namespace qv::devserver

@@ -4,6 +4,7 @@
 // rule here is testable without a connection. Not thread-safe: one caller.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,10 +19,14 @@
 namespace qv::devserver {
 
 struct Delivery {
-    enum class To { Caller, Address } to = To::Caller;
-    std::string address;  // for To::Address: every connection of that address
+    enum class To { Caller, Address, Channel } to = To::Caller;
+    // To::Address: every connection of that address; To::Channel: every push
+    // channel holding this token.
+    std::string address;
     std::string frame;
 };
+
+class PushService;
 
 class MessageServer {
   public:
@@ -29,13 +34,18 @@ class MessageServer {
     MessageServer(Store& store, DevServerOptions options, std::optional<ServiceAccount> service,
                   Logger log = {});
 
+    // Pushes for notes that wait while an account is not connected go through it.
+    void attachPush(PushService* push) { push_ = push; }
+
     // A new connection for this address (already checked with isAddress).
     std::vector<Delivery> onOpen(const std::string& address);
+    // One connection of that address ended.
+    void onClose(const std::string& address);
     // One received text of that connection.
     std::vector<Delivery> onText(const std::string& address, const std::string& text);
     // Periodic work: unread messages past their time become send failures.
     std::vector<Delivery> sweep();
-    // HTTP "/clearFcmToken": forgets the token only when it is the registered one.
+    // HTTP "/clearFcmToken": forgets that registration of the address, if it is one.
     bool clearFcmToken(const std::string& address, const std::string& token);
 
     static std::string frame(const std::string& type, const nlohmann::ordered_json& data,
@@ -62,6 +72,9 @@ class MessageServer {
 
     // Accepts a verified message for delivery (or straight to the failed map).
     void accept(Out& out, const StoredMessage& m);
+    // A note was stored for an address: a push to its devices unless it is
+    // connected or turned pushes off.
+    void wake(Out& out, const std::string& address);
     void serviceAnswers(Out& out, const StoredMessage& received);
     CheckContext context(const std::string& me) const;
     bool firstSight(const CheckedEnvelope& checked);
@@ -70,6 +83,8 @@ class MessageServer {
     DevServerOptions options_;
     std::optional<ServiceAccount> service_;
     Logger log_;
+    PushService* push_ = nullptr;
+    std::map<std::string, int> connections_;  // by address
 };
 
 }  // namespace qv::devserver

@@ -41,6 +41,21 @@ CREATE TABLE IF NOT EXISTS devices (
 CREATE TABLE IF NOT EXISTS welcomed (
     address TEXT PRIMARY KEY
 );
+CREATE TABLE IF NOT EXISTS push_tokens (
+    address TEXT NOT NULL,
+    token TEXT NOT NULL,
+    registered_ms INTEGER NOT NULL,
+    PRIMARY KEY (address, token)
+);
+CREATE TABLE IF NOT EXISTS push_channels (
+    token TEXT PRIMARY KEY,
+    pending INTEGER NOT NULL DEFAULT 0,
+    showing INTEGER NOT NULL DEFAULT 0
+);
+-- Databases of earlier versions kept one token per address in devices.
+INSERT OR IGNORE INTO push_tokens (address, token, registered_ms)
+    SELECT address, token, 0 FROM devices WHERE token != '';
+UPDATE devices SET token = '' WHERE token != '';
 )sql";
 
 StoredMessage readMessage(const Statement& s) {
@@ -221,25 +236,58 @@ void Store::forgetSeenBefore(int64_t ms) {
     s.run();
 }
 
-void Store::setToken(const std::string& address, const std::string& token) {
-    auto s = db_.prepare(
-        "INSERT INTO devices (address, token) VALUES (?1, ?2) "
-        "ON CONFLICT(address) DO UPDATE SET token = excluded.token");
-    s.bind(1, address).bind(2, token);
-    s.run();
+void Store::addPushToken(const std::string& address, const std::string& token, int64_t nowMs) {
+    Database::Transaction t(db_);
+    {
+        auto s = db_.prepare(
+            "INSERT INTO push_tokens (address, token, registered_ms) VALUES (?1, ?2, ?3) "
+            "ON CONFLICT(address, token) DO UPDATE SET registered_ms = excluded.registered_ms");
+        s.bind(1, address).bind(2, token).bind(3, nowMs);
+        s.run();
+    }
+    {
+        auto s = db_.prepare(
+            "DELETE FROM push_tokens WHERE address = ?1 AND token NOT IN (SELECT token FROM "
+            "push_tokens WHERE address = ?1 ORDER BY registered_ms DESC, rowid DESC LIMIT ?2)");
+        s.bind(1, address).bind(2, int64_t{kMaxPushTokens});
+        s.run();
+    }
+    t.commit();
 }
 
-bool Store::clearToken(const std::string& address, const std::string& token) {
-    auto s = db_.prepare("UPDATE devices SET token = '' WHERE address = ?1 AND token = ?2");
+bool Store::removePushToken(const std::string& address, const std::string& token) {
+    auto s = db_.prepare("DELETE FROM push_tokens WHERE address = ?1 AND token = ?2");
     s.bind(1, address).bind(2, token);
     s.run();
     return db_.changes() == 1;
 }
 
-std::string Store::token(const std::string& address) {
-    auto s = db_.prepare("SELECT token FROM devices WHERE address = ?1");
+std::vector<std::string> Store::pushTokens(const std::string& address) {
+    auto s = db_.prepare(
+        "SELECT token FROM push_tokens WHERE address = ?1 ORDER BY registered_ms, rowid");
     s.bind(1, address);
-    return s.step() ? s.text(0) : std::string();
+    std::vector<std::string> out;
+    while (s.step()) out.push_back(s.text(0));
+    return out;
+}
+
+void Store::addChannel(const std::string& token) {
+    auto s = db_.prepare("INSERT OR IGNORE INTO push_channels (token) VALUES (?1)");
+    s.bind(1, token);
+    s.run();
+}
+
+std::optional<Store::ChannelFlags> Store::channel(const std::string& token) {
+    auto s = db_.prepare("SELECT pending, showing FROM push_channels WHERE token = ?1");
+    s.bind(1, token);
+    if (!s.step()) return std::nullopt;
+    return ChannelFlags{s.integer(0) != 0, s.integer(1) != 0};
+}
+
+void Store::setChannel(const std::string& token, ChannelFlags flags) {
+    auto s = db_.prepare("UPDATE push_channels SET pending = ?2, showing = ?3 WHERE token = ?1");
+    s.bind(1, token).bind(2, int64_t{flags.pending}).bind(3, int64_t{flags.showing});
+    s.run();
 }
 
 void Store::setSubscribed(const std::string& address, bool on) {

@@ -59,12 +59,24 @@ class Store {
     bool markSeen(const std::string& thash, int64_t nowMs);
     void forgetSeenBefore(int64_t ms);
 
-    // Push registration.
-    void setToken(const std::string& address, const std::string& token);
-    bool clearToken(const std::string& address, const std::string& token);
-    std::string token(const std::string& address);
+    // Push registrations per (address, token): a device registers its token for
+    // the account it runs; an address keeps its newest kMaxPushTokens.
+    static constexpr int kMaxPushTokens = 8;
+    void addPushToken(const std::string& address, const std::string& token, int64_t nowMs);
+    bool removePushToken(const std::string& address, const std::string& token);
+    std::vector<std::string> pushTokens(const std::string& address);
     void setSubscribed(const std::string& address, bool on);
     std::optional<bool> subscribed(const std::string& address);
+
+    // Push channels: tokens handed out, and per token whether a push waits for
+    // its channel to come back and whether one is showing on the device.
+    struct ChannelFlags {
+        bool pending = false;
+        bool showing = false;
+    };
+    void addChannel(const std::string& token);
+    std::optional<ChannelFlags> channel(const std::string& token);
+    void setChannel(const std::string& token, ChannelFlags flags);
 
     bool markWelcomed(const std::string& address);  // false when done before
 

@@ -322,10 +322,10 @@ TEST_F(ServerFixture, UnsignedRequestsAnswerTheirMeaning) {
     EXPECT_EQ(ask(a, "subscribeNoti", true)["code"], code::OK);
     EXPECT_EQ(store->subscribed(a.address), true);
     EXPECT_EQ(ask(a, "registerFcmToken", "tok-1")["code"], code::OK);
-    EXPECT_EQ(store->token(a.address), "tok-1");
+    EXPECT_EQ(store->pushTokens(a.address), std::vector<std::string>{"tok-1"});
     EXPECT_FALSE(server->clearFcmToken(a.address, "someone-else's"));
     EXPECT_TRUE(server->clearFcmToken(a.address, "tok-1"));
-    EXPECT_EQ(store->token(a.address), "");
+    EXPECT_TRUE(store->pushTokens(a.address).empty());
     EXPECT_EQ(ask(a, "fetchSendFailedMessageMap")["data"], json::object());
     EXPECT_EQ(ask(a, "fetchAllMessageContentList", {{"from", b.address}})["data"], json::array());
     EXPECT_TRUE(send(a, "heartbeatPong", json::object()).empty());
