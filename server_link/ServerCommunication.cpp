@@ -317,6 +317,7 @@ void ServerCommunication::start() {
 }
 
 void ServerCommunication::fixedUpdate(float /*dt*/) {
+    if (leaving_) return;
     auto& s = shared(app_);
     // The scene is leaving (a pause, a sign-out): no new connection for it.
     if (app_.scenes().hasPending()) return;
@@ -393,6 +394,7 @@ void ServerCommunication::onApplicationPause(bool paused) {
         if (!paused) s.is_shared_cliked = false;
         return;
     }
+    leaving_ = true;
     if (paused) {
         s.websocketTimeoutTimer->reset();
         forgetPrivateKey(app_);
@@ -406,6 +408,7 @@ void ServerCommunication::onApplicationPause(bool paused) {
 }
 
 void ServerCommunication::onApplicationQuit() {
+    leaving_ = true;
     auto& s = shared(app_);
     s.websocketTimeoutTimer->reset();
     forgetPrivateKey(app_);

@@ -179,6 +179,10 @@ class ServerCommunication : public Component {
 
     AppProcess& app_;
     std::map<std::string, std::vector<MessageListenerRef>> listeners;
+    // A pause, resume or quit sent the app to the start scene: no more steps
+    // here, or one run before the scene change would open a link nobody watches
+    // (and the server would take the paused phone for present).
+    bool leaving_ = false;
 
   public:
     void requireViews(RequiredViews& need) const override {

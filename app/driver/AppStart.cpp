@@ -3,6 +3,7 @@
 #include "contacts/qr/ClipboardQrScanner.h"
 #include "platform/AppProcess.h"
 #include "platform/net/BeastWebSocketFactory.h"
+#include "platform/net/ChannelPushMessaging.h"
 #include "platform/net/CurlHttpClient.h"
 #include "scenes/Scenes.h"
 
@@ -13,6 +14,14 @@ void installNetwork(AppProcess& app) {
     auto http = std::make_shared<CurlHttpClient>();
     app.http = http;
     app.loop().pollers.push_back([http] { http->poll(); });
+    // The reference server is the push service too; shown pushes go to the
+    // notification area the front end installed before this.
+    auto push = std::make_unique<ChannelPushMessaging>(
+        app.webSockets, "ws://" + app.config.messageServerHost + "/push", app.notifications,
+        app.log());
+    ChannelPushMessaging* channel = push.get();
+    app.push = std::move(push);
+    app.loop().pollers.push_back([channel] { channel->poll(); });
 }
 
 void startApp(AppProcess& app) {

@@ -95,9 +95,10 @@ std::string number(std::string_view& s, const char* what, bool integer) {
 
 const std::vector<std::string>& commandNames() {
     static const std::vector<std::string> names{
-        "tap",        "type",   "submit", "toggle",        "scroll",        "wait",
-        "wait-until", "dump",   "tree",   "text",          "prefs",         "scene",
-        "pause",      "resume", "quit",   "clipboard-set", "clipboard-get", "screenshot"};
+        "tap",           "type",          "submit",        "toggle",    "scroll",
+        "wait",          "wait-until",    "dump",          "tree",      "text",
+        "prefs",         "scene",         "pause",         "resume",    "quit",
+        "clipboard-set", "clipboard-get", "notifications", "screenshot"};
     return names;
 }
 
@@ -139,7 +140,7 @@ std::optional<Command> parseCommand(std::string_view line) {
     } else if (n == "screenshot") {
         a.push_back(takeRest(s, "FILE"));
     } else if (n == "tree" || n == "prefs" || n == "scene" || n == "pause" || n == "resume" ||
-               n == "quit" || n == "clipboard-get") {
+               n == "quit" || n == "clipboard-get" || n == "notifications") {
         requireEnd(s, n);
     } else {
         throw ParseError("unknown command '" + n + "'");

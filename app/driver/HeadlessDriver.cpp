@@ -135,6 +135,13 @@ bool HeadlessDriver::execute(const Command& c) {
             app_.clipboard->setText(a[0]);
         } else if (n == "clipboard-get") {
             print(line(Json{{"clipboard", app_.clipboard->getText()}}));
+        } else if (n == "notifications") {
+            auto* area = dynamic_cast<InMemoryNotifications*>(app_.notifications.get());
+            if (!area) throw CommandError("the notifications go to the desktop in this run");
+            Json list = Json::array();
+            for (const auto& shown : area->shown())
+                list.push_back(Json{{"title", shown.title}, {"body", shown.body}});
+            print(line(Json{{"notifications", list}}));
         } else if (n == "screenshot") {
             auto& hook = app_.state<ScreenshotHook>();
             if (!hook.write) throw CommandError("this build cannot draw the screen (no front end)");

@@ -101,7 +101,7 @@ TEST(CommandTest, TheCommandListIsTheReadmes) {
         commandNames(),
         ::testing::ElementsAre("tap", "type", "submit", "toggle", "scroll", "wait", "wait-until",
                                "dump", "tree", "text", "prefs", "scene", "pause", "resume", "quit",
-                               "clipboard-set", "clipboard-get", "screenshot"));
+                               "clipboard-set", "clipboard-get", "notifications", "screenshot"));
     for (const auto& n : commandNames()) {
         // Every listed command is known to the parser (with a plausible argument).
         std::string line = n + " A/B 0 0";

@@ -185,6 +185,18 @@ TEST_F(HeadlessDriverTest, TheAppsOwnQuitControlEndsTheScript) {
     EXPECT_TRUE(lines.empty()) << "nothing runs after the app asked to end";
 }
 
+TEST_F(HeadlessDriverTest, NotificationsListsWhatTheSystemShowsForTheApp) {
+    auto lines = run("notifications\n");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (json{{"notifications", json::array()}}));
+    phone.notifications().show("Quorvel", "New note");
+    lines = run("notifications\n");
+    EXPECT_EQ(lines[0],
+              json::parse(R"({"notifications":[{"title":"Quorvel","body":"New note"}]})"));
+    phone.notifications().clearAll();
+    EXPECT_EQ(run("notifications\n")[0]["notifications"], json::array());
+}
+
 TEST_F(HeadlessDriverTest, TheClipboardAndScreenshots) {
     auto lines = run("clipboard-set 0x1kabc+def\nclipboard-get\nscreenshot /tmp/x.png\n");
     ASSERT_EQ(lines.size(), 2u);

@@ -466,6 +466,19 @@ TEST_F(LinkFixture, PauseForgetsTheKeyClosesAndReturnsToTheStartScene) {
     EXPECT_EQ(app->scenes().activeScene(), 0);
 }
 
+TEST_F(LinkFixture, NoLinkIsOpenedOnTheWayToTheStartScene) {
+    connect();
+    for (int i = 0; i < 3; ++i) {  // a link that has lived: reconnects come at once
+        deliver(kPing);
+        run(5000);
+    }
+    app->pause(true);
+    frame();  // its fixed step comes before the scene change
+    EXPECT_EQ(app->scenes().activeScene(), 0);
+    EXPECT_EQ(sockets().size(), 1u);
+    EXPECT_EQ(client(), nullptr) << "the server must see the paused phone gone";
+}
+
 TEST_F(LinkFixture, APauseForTheShareSheetKeepsKeyAndConnection) {
     connect();
     UnlockedIdentity::of(*app).MyPrivateKeyMemory = std::string(64, 'a');
