@@ -7,6 +7,7 @@
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/pin/PinCheck.h"
 #include "identity/pin/PinFeedback.h"
+#include "identity/pin/PinThrottle.h"
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/AppProcess.h"
@@ -33,6 +34,12 @@ void PinChange::onEnable() {
     s.ResetPINAB();
     wipe(currentPin_);
     pinprompt::show(EnterVerifyPin, pinprompt::EnterCurrentPin);
+    countdown_.hide();
+    countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterCurrentPin);
+}
+
+void PinChange::update(float /*dt*/) {
+    if (countdown_.shown()) countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterCurrentPin);
 }
 
 void PinChange::onDisable() {
@@ -60,9 +67,12 @@ void PinChange::DeleteClickBehaviour() {
 
 void PinChange::ButtonClickBehaviour() {
     PinEntryState& s = PinEntryState::of(app_);
+    // The current PIN is a PIN tried like any other: the same waits apply.
+    const bool checking = VerifyPin && prefkeys::hasAccount(app_.prefs());
+    if (checking && countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterCurrentPin)) return;
     std::optional<std::string> pin = pressDigit(s, dots);
     if (!pin) return;
-    if (VerifyPin && prefkeys::hasAccount(app_.prefs())) {
+    if (checking) {
         verifyCurrent(*pin);
     } else if (s.firstpin) {
         s.pinnumA = *pin;
@@ -79,9 +89,11 @@ void PinChange::verifyCurrent(const std::string& pin) {
     PinEntryState& s = PinEntryState::of(app_);
     s.pinnumA = pin;
     std::optional<std::string> seed = openAccountWithPin(app_.prefs(), pin);
+    recordPinTry(app_.prefs(), seed.has_value(), app_.clock().unixMs());
     if (!seed) {
         vibrateOnWrongPin(app_);
         pinprompt::show(EnterVerifyPin, pinprompt::PinWrong, true);
+        countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterCurrentPin);
         return;
     }
     UnlockedIdentity::of(app_).MyPrivateKeyMemory = std::move(*seed);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "identity/pin/PinDots.h"
+#include "identity/pin/PinFeedback.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Wiring.h"
 
@@ -22,6 +23,7 @@ class PinChange : public Component {
 
     void onEnable() override;
     void onDisable() override;
+    void update(float dt) override;  // the countdown while wrong PINs make the pad wait
 
     void Onclick0() { OnclickDigit(0); }
     void Onclick1() { OnclickDigit(1); }
@@ -41,6 +43,7 @@ class PinChange : public Component {
     void verifyCurrent(const std::string& pin);
     void confirmNew(const std::string& pin);
     void restart();
+    PinWaitCountdown countdown_;
 
     AppProcess& app_;
     std::string currentPin_;  // the verified current PIN, until the change is done

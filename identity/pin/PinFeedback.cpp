@@ -1,5 +1,6 @@
 #include "identity/pin/PinFeedback.h"
 
+#include "identity/pin/PinThrottle.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/AppProcess.h"
 
@@ -14,6 +15,18 @@ void pinprompt::show(View* prompt, std::string_view text, bool error) {
 void vibrateOnWrongPin(AppProcess& app) {
     if (app.prefs().GetInt(prefkeys::Vibration) == prefkeys::On && app.vibrator)
         app.vibrator->vibrate();
+}
+
+bool PinWaitCountdown::refresh(AppProcess& app, View* prompt, std::string_view restingText) {
+    const int64_t left = pinWaitLeftMs(app.prefs(), app.clock().unixMs());
+    if (left > 0) {
+        pinprompt::show(prompt, pinWaitText(left), true);
+        shown_ = true;
+        return true;
+    }
+    if (shown_) pinprompt::show(prompt, restingText);
+    shown_ = false;
+    return false;
 }
 
 }  // namespace qv

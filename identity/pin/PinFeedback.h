@@ -31,4 +31,17 @@ void show(View* prompt, std::string_view text, bool error = false);
 // A short vibration, only when the "Vibration" switch is on (2).
 void vibrateOnWrongPin(AppProcess& app);
 
+// The countdown on a pad's prompt while wrong PINs make the pads wait.
+class PinWaitCountdown {
+  public:
+    // True, with the time left on the prompt, while the pads wait; once the
+    // wait is over the prompt goes back to restingText.
+    bool refresh(AppProcess& app, View* prompt, std::string_view restingText);
+    bool shown() const { return shown_; }
+    void hide() { shown_ = false; }
+
+  private:
+    bool shown_ = false;
+};
+
 }  // namespace qv

@@ -8,6 +8,7 @@
 #include "identity/pin/PinCheck.h"
 #include "identity/pin/PinConfirmedSend.h"
 #include "identity/pin/PinFeedback.h"
+#include "identity/pin/PinThrottle.h"
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/pin/WaitTwo.h"
 #include "identity/prefs/PrefKeys.h"
@@ -52,12 +53,23 @@ void PinNumberView::onEnable() {
     s.ResetPIN1234();
     s.ResetPINAB();
     pinprompt::show(EnterVerifyPin, pinprompt::EnterPin);
+    countdown_.hide();
+    if (checksStoredPin()) countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterPin);
     if (underAutoLogin()) {
         show(WarningPopup, false);
         // Back at the unlock pad: a pasted key the user walked away from is
         // dropped, so these digits unlock the stored account.
         wipe(SignUpAndIn::of(app_).PrivateKeyBeforeEncription);
     }
+}
+
+bool PinNumberView::checksStoredPin() const {
+    const bool keyWaiting = !SignUpAndIn::of(app_).PrivateKeyBeforeEncription.empty();
+    return isWallet || (prefkeys::hasAccount(app_.prefs()) && !keyWaiting);
+}
+
+void PinNumberView::update(float /*dt*/) {
+    if (countdown_.shown()) countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterPin);
 }
 
 void PinNumberView::OnclickDigit(int digit) {
@@ -72,14 +84,15 @@ void PinNumberView::DeleteClickBehaviour() {
 
 void PinNumberView::ButtonClickBehaviour() {
     PinEntryState& s = PinEntryState::of(app_);
+    // While wrong PINs make the pad wait, no digit is taken.
+    if (checksStoredPin() && countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterPin)) return;
     std::optional<std::string> pin = pressDigit(s, dots);
     if (!pin) return;
     // A pasted key waiting for its PIN puts the pad in new-PIN mode even while
     // the old account (still unlockable until the sign-in commits) exists.
-    const bool keyWaiting = !SignUpAndIn::of(app_).PrivateKeyBeforeEncription.empty();
     if (isWallet)
         walletCheck(*pin);
-    else if (prefkeys::hasAccount(app_.prefs()) && !keyWaiting)
+    else if (checksStoredPin())
         unlock(*pin);
     else if (s.firstpin)
         firstEntry(*pin);
@@ -92,6 +105,7 @@ void PinNumberView::walletCheck(const std::string& pin) {
     PinEntryState& s = PinEntryState::of(app_);
     s.pinnumA = pin;
     std::optional<std::string> seed = openAccountWithPin(app_.prefs(), pin);
+    recordPinTry(app_.prefs(), seed.has_value(), app_.clock().unixMs());
     if (seed) {
         wipe(*seed);
         show(loadingPopup, true);
@@ -102,6 +116,7 @@ void PinNumberView::walletCheck(const std::string& pin) {
         if (tryCount == 4)
             SignUpAndIn::of(app_).wallet->showWalletPopUp(std::string(pinprompt::WalletPinWrong));
         pinprompt::show(EnterVerifyPin, pinprompt::PinWrong, true);
+        countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterPin);
         ++tryCount;
     }
     s.ResetPIN1234();
@@ -112,9 +127,11 @@ void PinNumberView::unlock(const std::string& pin) {
     PinEntryState& s = PinEntryState::of(app_);
     s.pinnumA = pin;
     std::optional<std::string> seed = openAccountWithPin(app_.prefs(), pin);
+    recordPinTry(app_.prefs(), seed.has_value(), app_.clock().unixMs());
     if (!seed) {
         vibrateOnWrongPin(app_);
         pinprompt::show(EnterVerifyPin, pinprompt::PinWrong, true);
+        countdown_.refresh(app_, EnterVerifyPin, pinprompt::EnterPin);
         return;
     }
     UnlockedIdentity& id = UnlockedIdentity::of(app_);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "identity/pin/PinDots.h"
+#include "identity/pin/PinFeedback.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Wiring.h"
 
@@ -27,6 +28,7 @@ class PinNumberView : public Component {
     int tryCount = 0;              // wrong PINs since shown (wallet mode)
 
     void onEnable() override;
+    void update(float dt) override;  // the countdown while wrong PINs make the pad wait
 
     void Onclick0() { OnclickDigit(0); }
     void Onclick1() { OnclickDigit(1); }
@@ -52,6 +54,10 @@ class PinNumberView : public Component {
     bool underAutoLogin() const;
 
   private:
+    // Whether these digits are checked against the stored PIN (not a new PIN).
+    bool checksStoredPin() const;
+    PinWaitCountdown countdown_;
+
     void walletCheck(const std::string& pin);  // case A
     void unlock(const std::string& pin);       // case B
     void firstEntry(const std::string& pin);   // case C

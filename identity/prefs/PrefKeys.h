@@ -57,13 +57,19 @@ inline constexpr Key NewFriendTag{"NewFriendTag", Type::String};
 // delete-all that ends the sign-out, and a start that finds it completes it.
 inline constexpr Key SignOutPending{"SignOutPending", Type::Int};
 
+// Wrong PINs in a row on any pad, and until when (unix ms, as text) the pads
+// wait before taking another: kept here so that quitting does not reset them.
+inline constexpr Key PinFailures{"PinFailures", Type::Int};
+inline constexpr Key PinLockedUntil{"PinLockedUntil", Type::String};
+
 // Every fixed-name key (the wallet slot keys come on top).
 inline constexpr Key all[] = {
-    MyPrivateKey, MyPIN,         MyPublicKey,        MyBoxPublicKey,
-    MyAddress,    WalletLength,  PushNotification,   Vibration,
-    OppAddress,   OppNickName,   OppBoxPublicKey,    OppMessageInfoList,
-    CurrentThash, FriendAddress, FriendBoxPublicKey, FriendNickName,
-    FriendTag,    NewFriendTag,  SignOutPending,
+    MyPrivateKey,   MyPIN,         MyPublicKey,        MyBoxPublicKey,
+    MyAddress,      WalletLength,  PushNotification,   Vibration,
+    OppAddress,     OppNickName,   OppBoxPublicKey,    OppMessageInfoList,
+    CurrentThash,   FriendAddress, FriendBoxPublicKey, FriendNickName,
+    FriendTag,      NewFriendTag,  SignOutPending,     PinFailures,
+    PinLockedUntil,
 };
 
 // Integer switches: 0 never set, 1 off, 2 on.

@@ -135,15 +135,15 @@ TEST_F(Unlock, RightPinUnlocksRebuildsTheWalletsAndLoadsTheMainScene) {
     EXPECT_EQ(phone.scene(), kMainScene);
 }
 
-TEST_F(Unlock, WrongPinIsRefusedInRedWithoutLimitAndVibratesOnlyWhenSwitchedOn) {
+TEST_F(Unlock, WrongPinIsRefusedInRedAndVibratesOnlyWhenSwitchedOn) {
     phone.prefs().SetInt(Vibration, On);
-    for (int attempt = 0; attempt < 6; ++attempt) phone.digits(kUnlockPad, "0000");
+    for (int attempt = 0; attempt < 3; ++attempt) phone.digits(kUnlockPad, "0000");
     EXPECT_EQ(phone.prompt(kUnlockPad), "PIN wrong. Please try again");
     EXPECT_EQ(phone.promptColor(kUnlockPad), pinprompt::kErrorColor);
-    EXPECT_EQ(phone.vibrator().count, 6);
+    EXPECT_EQ(phone.vibrator().count, 3);
     phone.prefs().SetInt(Vibration, Off);
     phone.digits(kUnlockPad, "0000");
-    EXPECT_EQ(phone.vibrator().count, 6);
+    EXPECT_EQ(phone.vibrator().count, 3);
 
     phone.run(3000);
     EXPECT_EQ(phone.scene(), kStartScene);
@@ -151,8 +151,39 @@ TEST_F(Unlock, WrongPinIsRefusedInRedWithoutLimitAndVibratesOnlyWhenSwitchedOn) 
     EXPECT_TRUE(phone.unlocked().userPin.empty());
     EXPECT_TRUE(phone.store().walletKeyDictionary.empty());
 
-    phone.digits(kUnlockPad, "2580");  // still ready after any number of tries
+    phone.digits(kUnlockPad, "2580");  // four wrong PINs cost nothing
     EXPECT_EQ(phone.unlocked().MyPrivateKeyMemory, seed);
+}
+
+// From the fifth wrong PIN in a row the pad waits, 30 s and then twice as
+// long after each further wrong one, with the time left on the prompt; no
+// digit is taken meanwhile, and nothing is ever wiped.
+TEST_F(Unlock, RepeatedWrongPinsMakeThePadWaitLongerEachTime) {
+    for (int attempt = 0; attempt < 5; ++attempt) phone.digits(kUnlockPad, "0000");
+    EXPECT_EQ(phone.prompt(kUnlockPad), "Too many wrong PINs. Try again in 30 s");
+    EXPECT_EQ(phone.promptColor(kUnlockPad), pinprompt::kErrorColor);
+    phone.digits(kUnlockPad, "2580");
+    EXPECT_FALSE(phone.unlocked().unlocked()) << "not even the right PIN while it waits";
+    phone.run(10000);
+    EXPECT_EQ(phone.prompt(kUnlockPad), "Too many wrong PINs. Try again in 20 s");
+    phone.run(20100);
+    EXPECT_EQ(phone.prompt(kUnlockPad), "Enter PIN");
+
+    phone.digits(kUnlockPad, "0000");
+    EXPECT_EQ(phone.prompt(kUnlockPad), "Too many wrong PINs. Try again in 1 min 0 s");
+    phone.run(60100);
+    phone.digits(kUnlockPad, "0000");
+    EXPECT_EQ(phone.prompt(kUnlockPad), "Too many wrong PINs. Try again in 2 min 0 s");
+    EXPECT_TRUE(prefkeys::hasAccount(phone.prefs()));
+
+    // Showing the pad again (a pause, a new start) does not end the wait.
+    phone.load(kStartScene);
+    phone.run(kLoadingMs);
+    EXPECT_EQ(phone.prompt(kUnlockPad), "Too many wrong PINs. Try again in 1 min 59 s");
+    phone.run(120000);
+    phone.digits(kUnlockPad, "2580");
+    EXPECT_EQ(phone.unlocked().MyPrivateKeyMemory, seed);
+    EXPECT_EQ(phone.prefs().GetInt(PinFailures), 0) << "a right PIN clears the count";
 }
 
 TEST_F(Unlock, PauseInTheMainSceneForgetsTheKeyAndAsksForThePinAgain) {

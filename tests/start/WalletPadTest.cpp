@@ -5,6 +5,7 @@
 #include "identity/pin/PinCheck.h"
 #include "identity/pin/PinConfirmedSend.h"
 #include "identity/pin/PinNumberView.h"
+#include "identity/pin/PinThrottle.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
 #include "platform/storage/MemoryPreferenceStore.h"
@@ -68,7 +69,9 @@ TEST_F(WalletPad, FifthWrongPinSinceShownOpensThePopUpOnce) {
     EXPECT_EQ(link->popups.size(), 1u);
     EXPECT_EQ(sends(), 0);
 
-    // Shown again, the count starts over.
+    // Shown again, the count of the pop-up starts over (the waits of the
+    // pads are cleared here as a right PIN elsewhere would).
+    recordPinTry(phone.prefs(), true, phone.app().clock().unixMs());
     phone.view(kPad).setActive(false);
     phone.view(kPad).setActive(true);
     EXPECT_EQ(phone.prompt(kPad), "Enter PIN");
@@ -76,6 +79,17 @@ TEST_F(WalletPad, FifthWrongPinSinceShownOpensThePopUpOnce) {
     EXPECT_EQ(link->popups.size(), 1u);
     phone.digits(kPad, "1111");
     EXPECT_EQ(link->popups.size(), 2u);
+}
+
+TEST_F(WalletPad, WrongPinsMakeItWaitAsTheUnlockPadDoes) {
+    for (int i = 1; i <= 5; ++i) phone.digits(kPad, "1111");
+    EXPECT_EQ(phone.prompt(kPad), "Too many wrong PINs. Try again in 30 s");
+    phone.digits(kPad, "2468");
+    EXPECT_EQ(sends(), 0) << "no payment while it waits";
+    phone.run(30000);
+    EXPECT_EQ(phone.prompt(kPad), "Enter PIN");
+    phone.digits(kPad, "2468");
+    EXPECT_EQ(sends(), 1);
 }
 
 TEST_F(WalletPad, RightPinSendsThePreparedPayment) {
