@@ -1,0 +1,134 @@
+// The wallet: one signed "/sendToken" body built beside the bare signature it
+// contains, and the reference server applying transfers from 100 loopback
+// clients (each round every client sends one transfer to its neighbour over
+// its own HTTP exchange; latency is post -> reply).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/DevServer.h"
+#include "identity/crypto/Libsodium.h"
+#include "platform/net/CurlHttpClient.h"
+#include "wallet/WalletRequests.h"
+
+namespace {
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+int64_t unixMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+WalletKeys newWallet() {
+    const auto pair = Libsodium::make_key_pair();
+    WalletKeys k;
+    k.signer.privateKey = Libsodium::ByteToHex(pair.privateKey);
+    k.signer.publicKey = Libsodium::ByteToHex(pair.publicKey);
+    k.address = Libsodium::make_address(k.signer.publicKey);
+    return k;
+}
+
+void BM_SendTokenBody(benchmark::State& state) {
+    const WalletKeys me = newWallet(), you = newWallet();
+    int64_t now = unixMs();
+    for (auto _ : state) {
+        const auto t = buildSendToken(me, you.address, "LT", 1234.5, ++now, 2000);
+        auto request = walletPost("http://127.0.0.1:8787/wallet", walletpath::SendToken,
+                                  nlohmann::ordered_json(t));
+        benchmark::DoNotOptimize(request.body);
+    }
+}
+BENCHMARK(BM_SendTokenBody);
+
+void BM_BareSignature(benchmark::State& state) {
+    const WalletKeys me = newWallet();
+    const std::string hash = Libsodium::SHA256Hash("x");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            Libsodium::make_signature(hash, me.signer.privateKey, me.signer.publicKey));
+}
+BENCHMARK(BM_BareSignature);
+
+void BM_WalletServerTransfers100Clients(benchmark::State& state) {
+    constexpr int kClients = 100;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qv-wallet-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    devserver::DevServerOptions o;
+    o.dataDir = dir.string();
+    o.serviceAccount = false;
+    o.walletGrantPoints = "1000000";
+    devserver::DevServer server(o);
+    server.start();
+    const std::string url = "http://" + server.host() + "/wallet";
+
+    std::vector<WalletKeys> wallets(kClients);
+    for (auto& w : wallets) w = newWallet();
+    CurlHttpClient http;  // one multi handle, 100 exchanges in flight at once
+    // The first balance request of each wallet brings its grant.
+    int granted = 0;
+    for (auto& w : wallets)
+        http.send(walletPost(url, walletpath::GetBalance,
+                             nlohmann::ordered_json(buildGetBalance(w, unixMs(), 0))),
+                  [&granted](HttpResponse r) { granted += r.completed ? 1 : 0; });
+    while (http.pending() > 0) http.poll();
+    if (granted != kClients) state.SkipWithError("grants failed");
+
+    std::vector<double> latenciesMs;
+    int64_t applied = 0, step = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<HttpRequest> requests;
+        ++step;
+        for (int i = 0; i < kClients; ++i)
+            requests.push_back(walletPost(url, walletpath::SendToken,
+                                          nlohmann::ordered_json(buildSendToken(
+                                              wallets[i], wallets[(i + 1) % kClients].address, "LT",
+                                              1, unixMs() + step, 0))));
+        state.ResumeTiming();
+
+        int ok = 0;
+        for (auto& request : requests) {
+            const auto sentAt = Clock::now();
+            http.send(std::move(request), [&, sentAt](HttpResponse r) {
+                latenciesMs.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - sentAt).count());
+                ok += r.completed && r.body == R"({"status":"200"})" ? 1 : 0;
+            });
+        }
+        while (http.pending() > 0) http.poll();
+        if (ok != kClients) {
+            state.SkipWithError("transfers refused");
+            break;
+        }
+        applied += kClients;
+    }
+    state.counters["transfers_per_s"] =
+        benchmark::Counter(static_cast<double>(applied), benchmark::Counter::kIsRate);
+    std::sort(latenciesMs.begin(), latenciesMs.end());
+    auto pct = [&](double q) {
+        return latenciesMs.empty() ? 0.0
+                                   : latenciesMs[static_cast<size_t>(q * (latenciesMs.size() - 1))];
+    };
+    state.counters["p50_ms"] = pct(0.50);
+    state.counters["p99_ms"] = pct(0.99);
+    server.stop();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_WalletServerTransfers100Clients)
+    ->Iterations(30)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
