@@ -21,6 +21,8 @@ class MessageTextColor;
 class SyncSendFailedMessageList;
 class SyncBlockedAccount;
 class MessagingViews;
+class MsgManager;
+class WriteMsg;
 
 struct MessagingState {
     // MessageCountView.ReceivedMessageCount: the inbox total; 0 while the link is down.
@@ -34,8 +36,8 @@ struct MessagingState {
     bool isFromSeeMsg = false;
     // A confirmation is in flight: the buttons wait for the server's answer.
     bool confirmPending = false;
-    // For the "not sent" notice of a refused send: who the last sends were for.
-    std::vector<std::string> pendingSendNames;
+    // A report succeeded: the reading screen closes with its result pop-up.
+    bool leaveReaderAfterReport = false;
 
     // Live components of the loaded main scene (nullptr otherwise).
     SyncMessageList* inbox = nullptr;
@@ -44,6 +46,8 @@ struct MessagingState {
     SyncSendFailedMessageList* sendFailed = nullptr;
     SyncBlockedAccount* blocked = nullptr;
     MessagingViews* views = nullptr;
+    MsgManager* compose = nullptr;    // while the compose screen is shown
+    WriteMsg* sendSuccess = nullptr;  // the "on its way" pop-up
 };
 
 inline MessagingState& messagingState(AppProcess& app) {

@@ -1,6 +1,7 @@
 #include "messaging/MessagingViews.h"
 
 #include "messaging/compose/MsgManager.h"
+#include "messaging/compose/NoteDelivery.h"
 #include "messaging/inbox/MessageCountView.h"
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"
 #include "platform/engine/FindNamed.h"
@@ -11,12 +12,15 @@ namespace qv {
 namespace {
 
 // Made on first use at the end of the canvas, so that it lies above every page.
-View& buildNoticePopup(View& parent) {
+View& buildNoticePopup(View& parent, AppProcess& app) {
     View& popup = ui::popup(parent, "MessagingNotice");
     View& card = ui::panel(popup, "Card", ui::kWhite, {0, 0}, {320, 220}, 16);
     ui::text(card, "NoticeText", "", {0, 30}, {280, 130}, 16);
     View& ok = ui::button(card, "OkBtn", "OK", {0, -70}, {120, 44}, Color::rgb255(85, 122, 157));
-    ui::onClick(ok, [&popup] { popup.setActive(false); });
+    ui::onClick(ok, [&popup, &app] {
+        popup.setActive(false);
+        noteNoticeRead(app);
+    });
     return popup;
 }
 
@@ -41,12 +45,7 @@ void MessagingViews::start() {
         }
         if (counts) counts->start();
     }
-    if (ServerCommunication* link = ServerCommunication::current(app_)) {
-        AppProcess& app = app_;
-        link->On("messaging", [&app](const Json& data, const Json& code) {
-            onMessagingAnswer(app, data, code);
-        });
-    }
+    bindNoteDelivery(app_);
 }
 
 void MessagingViews::showSendFailedBadges(bool shown) {
@@ -59,7 +58,7 @@ void MessagingViews::showNotice(const std::string& text) {
     if (!NoticePopup) {
         View* host = Message && Message->parent() ? Message->parent() : Message;
         if (!host) return;
-        NoticePopup = &buildNoticePopup(*host);
+        NoticePopup = &buildNoticePopup(*host, app_);
     }
     if (View* t = NoticePopup->find("Card/NoticeText")) t->text = text;
     NoticePopup->setActive(true);

@@ -40,31 +40,57 @@ int64_t NetworkRequestEventHandler::transactionOffset(AppProcess& app) {
 
 // --- signed requests
 
-bool NetworkRequestEventHandler::sendMessage() {
+std::optional<std::string> NetworkRequestEventHandler::sendMessage() {
     View* input = writeMessage ? findNamed(*writeMessage, "MsgInput") : nullptr;
+    std::string text = input ? input->text : std::string();
+    auto thash = sendNote(app_, text, pref(app_, prefkeys::FriendAddress),
+                          pref(app_, prefkeys::FriendBoxPublicKey));
+    std::fill(text.begin(), text.end(), '\0');
+    // Not sealed: the typed text stays in the field so nothing the user wrote is lost.
+    if (!thash) return std::nullopt;
+    if (input) input->setInputText("");
+    if (writeMessage) writeMessage->setActive(false);
+    return thash;
+}
+
+std::optional<std::string> NetworkRequestEventHandler::sendNote(AppProcess& app,
+                                                                const std::string& text,
+                                                                const std::string& friendAddress,
+                                                                const std::string& friendBoxKey) {
     SendMessageInput in;
-    in.text = input ? input->text : std::string();
-    in.nowUnixMs = Functions::CurrentUTCMilliseconds(app_.clock());
-    in.myAddress = pref(app_, prefkeys::MyAddress);
-    in.friendAddress = pref(app_, prefkeys::FriendAddress);
-    in.friendBoxPublicKey = pref(app_, prefkeys::FriendBoxPublicKey);
-    in.myBoxPublicKey = pref(app_, prefkeys::MyBoxPublicKey);
-    in.offsetMs = transactionOffset(app_);
+    in.text = text;
+    in.nowUnixMs = Functions::CurrentUTCMilliseconds(app.clock());
+    in.myAddress = pref(app, prefkeys::MyAddress);
+    in.friendAddress = friendAddress;
+    in.friendBoxPublicKey = friendBoxKey;
+    in.myBoxPublicKey = pref(app, prefkeys::MyBoxPublicKey);
+    in.offsetMs = transactionOffset(app);
     in.nonce = Libsodium::make_Nonce();
     QuorvelTransaction envelope;
     try {
-        envelope = buildSendMessage(in, signerKeys(app_));
+        envelope = buildSendMessage(in, signerKeys(app));
     } catch (const CryptoError& e) {
-        // The typed text stays in the field so nothing the user wrote is lost.
-        app_.log().write(std::string("sendMessage error: ") + e.what());
+        app.log().write(std::string("sendMessage error: ") + e.what());
         std::fill(in.text.begin(), in.text.end(), '\0');
-        return false;
+        return std::nullopt;
     }
     std::fill(in.text.begin(), in.text.end(), '\0');
-    if (input) input->setInputText("");
-    ServerCommunication::SendRequest(app_, "messaging", envelope);
-    if (writeMessage) writeMessage->setActive(false);
-    return true;
+    ServerCommunication::SendRequest(app, "messaging", envelope);
+    return envelope.thash;
+}
+
+std::optional<std::string> NetworkRequestEventHandler::sendSignedAgain(
+    AppProcess& app, const QuorvelTransaction& failed) {
+    QuorvelTransaction envelope;
+    try {
+        envelope = resignSendTransaction(failed, Functions::CurrentUTCMilliseconds(app.clock()),
+                                         transactionOffset(app), signerKeys(app));
+    } catch (const std::exception& e) {
+        app.log().write(std::string("resend error: ") + e.what());
+        return std::nullopt;
+    }
+    ServerCommunication::SendRequest(app, "messaging", envelope);
+    return envelope.thash;
 }
 
 bool NetworkRequestEventHandler::confirmMessage(AppProcess& app) {
@@ -112,30 +138,21 @@ bool NetworkRequestEventHandler::sendUnregisterSpamRequest() {
     return true;
 }
 
-bool NetworkRequestEventHandler::sendFailedMessageOnQueue(AppProcess& app,
-                                                          const std::string& targetAddress,
-                                                          const std::string& oldThash) {
+std::optional<std::string> NetworkRequestEventHandler::sendFailedMessageOnQueue(
+    AppProcess& app, const std::string& targetAddress, const std::string& oldThash) {
     auto& queue = shared(app).sendFailedMessageQueue;
     auto target = queue.find(targetAddress);
-    if (target == queue.end()) return false;
+    if (target == queue.end()) return std::nullopt;
     auto entry = target->second.find(oldThash);
     if (entry == target->second.end()) {
         app.log().write("resend error: no failed message with that hash");
-        return false;
+        return std::nullopt;
     }
-    QuorvelTransaction envelope;
-    try {
-        envelope =
-            resignSendTransaction(entry->second, Functions::CurrentUTCMilliseconds(app.clock()),
-                                  transactionOffset(app), signerKeys(app));
-    } catch (const std::exception& e) {
-        app.log().write(std::string("resend error: ") + e.what());
-        return false;
-    }
-    ServerCommunication::SendRequest(app, "messaging", envelope);
+    auto thash = sendSignedAgain(app, entry->second);
+    if (!thash) return std::nullopt;
     confirmSendFailedMessage(app, targetAddress, oldThash);
     eraseFailed(queue, targetAddress, oldThash);
-    return true;
+    return thash;
 }
 
 void NetworkRequestEventHandler::removeFailedMessageOnQueue(AppProcess& app,

@@ -14,6 +14,7 @@
 // Signed operations return false (and send nothing) when the transaction
 // cannot be built, e.g. no unlocked key or a malformed friend key.
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/AppProcess.h"
@@ -38,16 +39,29 @@ class NetworkRequestEventHandler : public Component {
     }
 
     // --- signed requests that read this screen's views
-    bool sendMessage();                // "MsgInput" inside writeMessage -> "messaging"
+    // "MsgInput" inside writeMessage -> "messaging"; the envelope's thash, which
+    // the server's answer names, or none when the note could not be sealed.
+    std::optional<std::string> sendMessage();
     bool sendRegisterSpamRequest();    // text of oppAddress -> "registerSpam"
     bool sendUnregisterSpamRequest();  // text of oppAddressText -> "unregisterSpam"
 
     // --- signed requests from preferences and process-wide state
     static bool confirmMessage(AppProcess& app);  // "OppAddress" + "CurrentThash"
-    // Resend: false when oldThash is missing under an existing target (nothing
-    // is sent and the map is unchanged) or its transaction cannot be re-signed.
-    static bool sendFailedMessageOnQueue(AppProcess& app, const std::string& targetAddress,
-                                         const std::string& oldThash);
+    // A note of `text` sealed for friendAddress / friendBoxKey (hex) and sent;
+    // its thash, or none (nothing sent) when it cannot be sealed or signed.
+    static std::optional<std::string> sendNote(AppProcess& app, const std::string& text,
+                                               const std::string& friendAddress,
+                                               const std::string& friendBoxKey);
+    // A failed message envelope signed anew with a fresh time and sent; its new
+    // thash, or none (nothing sent) when it cannot be signed again.
+    static std::optional<std::string> sendSignedAgain(AppProcess& app,
+                                                      const QuorvelTransaction& failed);
+    // Resend: none when oldThash is missing under an existing target (nothing
+    // is sent and the map is unchanged) or its transaction cannot be re-signed;
+    // otherwise the new thash.
+    static std::optional<std::string> sendFailedMessageOnQueue(AppProcess& app,
+                                                               const std::string& targetAddress,
+                                                               const std::string& oldThash);
     static void removeFailedMessageOnQueue(AppProcess& app, const std::string& targetAddress,
                                            const std::string& oldThash);
     static void confirmSendFailedMessage(AppProcess& app, const std::string& targetAddress,

@@ -6,6 +6,7 @@
 #include "messaging/common/Requests.h"
 #include "messaging/common/Wipe.h"
 #include "messaging/compose/ByteLimit.h"
+#include "messaging/compose/NoteDelivery.h"
 #include "messaging/read/OpenNote.h"
 
 namespace qv {
@@ -15,11 +16,13 @@ void MsgManager::onEnable() {
     if (MsgInput) MsgInput->text.clear();
     if (ByteLimit) ByteLimit->text = byteCounterText(0);
     if (QuorvelBtn) QuorvelBtn->interactable = false;
+    messagingState(app_).compose = this;
 }
 
 void MsgManager::onDisable() {
     if (MsgInput) wipe(MsgInput->text);
     MsgInput = nullptr;
+    if (messagingState(app_).compose == this) messagingState(app_).compose = nullptr;
 }
 
 void MsgManager::GetBytesOfMsg() {
@@ -45,16 +48,39 @@ void MsgManager::AbleQuorvelBtn() {
 bool MsgManager::Send() {
     if (!WriteMessage || !MsgInput || MsgInput->text.empty()) return false;
     PreferenceStore& prefs = app_.prefs();
-    std::string name = WriteMessage->find("Write Message To")
-                           ? WriteMessage->find("Write Message To")->text
-                           : prefs.GetString(prefkeys::FriendNickName);
-    if (!msgreq::sendMessage(app_, *WriteMessage)) {
+    HeldNote note;
+    View* to = WriteMessage->find("Write Message To");
+    note.name = to ? to->text : prefs.GetString(prefkeys::FriendNickName);
+    note.to = prefs.GetString(prefkeys::FriendAddress);
+    note.boxKey = prefs.GetString(prefkeys::FriendBoxPublicKey);
+    note.text = MsgInput->text;
+    SendResult sent = msgreq::sendMessage(app_, *WriteMessage);
+    if (sent.outcome != SendResult::HandedOver) {
         // Nothing left the phone: the text stays in the field.
-        showMessagingNotice(app_, kNotSent);
+        forgetNote(note);
+        showMessagingNotice(app_, sent.outcome == SendResult::NoLink             ? kNotSent
+                                  : sent.outcome == SendResult::FriendKeyInvalid ? kFriendKeyInvalid
+                                                                                 : kNotSealed);
         return false;
     }
-    noteHandedOver(app_, name);
+    note.thash = sent.thash;
+    notePending(app_, std::move(note));
     return true;
+}
+
+bool MsgManager::takeBack(const std::string& text) {
+    if (!MsgInput || !MsgInput->text.empty()) return false;
+    MsgInput->setInputText(text);
+    AbleQuorvelBtn();
+    return true;
+}
+
+void WriteMsg::awake() {
+    messagingState(app_).sendSuccess = this;
+}
+
+void WriteMsg::onDestroy() {
+    if (messagingState(app_).sendSuccess == this) messagingState(app_).sendSuccess = nullptr;
 }
 
 void KeyboardController::WriteMessageKeyboard() {
@@ -62,22 +88,6 @@ void KeyboardController::WriteMessageKeyboard() {
     WriteMessage->multiline = true;
     WriteMessage->focused = WriteMessage->activeInHierarchy();
     app_.input.keyboardVisible = WriteMessage->focused;
-}
-
-void noteHandedOver(AppProcess& app, const std::string& recipientName) {
-    auto& names = messagingState(app).pendingSendNames;
-    if (names.size() >= 64) names.erase(names.begin());
-    names.push_back(recipientName.empty() ? std::string(kUnknownName) : recipientName);
-}
-
-void onMessagingAnswer(AppProcess& app, const FrameValue& /*data*/, const FrameValue& code) {
-    auto& names = messagingState(app).pendingSendNames;
-    std::string name = names.empty() ? std::string() : names.front();
-    if (!names.empty()) names.erase(names.begin());
-    if (!code || !code->is_number_integer() || code->get<int64_t>() == 0) return;
-    showMessagingNotice(
-        app, name.empty() ? std::string("Your note was not sent: the server refused it.")
-                          : "Your note to " + name + " was not sent: the server refused it.");
 }
 
 }  // namespace qv

@@ -15,6 +15,10 @@ class MsgManager : public Component {
   public:
     static constexpr const char* kNotSent =
         "Not connected to the message server. Your note was not sent; it is still here.";
+    static constexpr const char* kFriendKeyInvalid =
+        "This friend's key is not valid; add the friend again from their code";
+    static constexpr const char* kNotSealed =
+        "Your note could not be sealed for sending. It was not sent; it is still here.";
 
     explicit MsgManager(AppProcess& app) : app_(app) {}
 
@@ -28,8 +32,12 @@ class MsgManager : public Component {
     void onDisable() override;
     void GetBytesOfMsg();
     void AbleQuorvelBtn();
-    // The send button: hands the note to the server link. True when a client took it.
+    // The send button: hands the note to the server link. True when a client
+    // took it; it is then pending until the server answers.
     bool Send();
+    // A note that came back: its text into the empty field. False when the
+    // user has typed something meanwhile (nothing of theirs is overwritten).
+    bool takeBack(const std::string& text);
 
   private:
     AppProcess& app_;
@@ -42,18 +50,27 @@ class MsgManager : public Component {
     }
 };
 
-// "Success" pop-up of the send.
+// "Success" pop-up of the send: the note was handed over. Taken down again
+// when the note comes back unsent.
 class WriteMsg : public Component {
   public:
+    explicit WriteMsg(AppProcess& app) : app_(app) {}
     bool SendSuccess = true;
     View* SuccessMessage = nullptr;
     void CheckSendSuccess() {
         if (SendSuccess && SuccessMessage) SuccessMessage->setActive(true);
     }
-
+    void hideSuccess() {
+        if (SuccessMessage) SuccessMessage->setActive(false);
+    }
+    void awake() override;
+    void onDestroy() override;
     void requireViews(RequiredViews& need) const override {
         need(SuccessMessage, "SuccessMessage");
     }
+
+  private:
+    AppProcess& app_;
 };
 
 // The compose field keeps the keyboard's own editing line: on a desktop the
@@ -95,10 +112,5 @@ class Messaging : public Component {
         need(SettingsPage, "SettingsPage");
     }
 };
-
-// The server's answer to "messaging": a refused note is named in a notice.
-void onMessagingAnswer(AppProcess& app, const FrameValue& data, const FrameValue& code);
-// Who a handed-over note was for, for that notice.
-void noteHandedOver(AppProcess& app, const std::string& recipientName);
 
 }  // namespace qv

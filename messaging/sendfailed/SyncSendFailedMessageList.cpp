@@ -1,11 +1,14 @@
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"
 
+#include <algorithm>
+
 #include "contacts/store/SaveFriendData.h"
 #include "identity/prefs/PrefKeys.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
 #include "messaging/compose/MsgManager.h"
+#include "messaging/compose/NoteDelivery.h"
 #include "messaging/sendfailed/SendFailedRows.h"
 #include "server_link/NetworkRequestEventHandler.h"
 
@@ -40,7 +43,11 @@ void SyncSendFailedMessageList::showBadges(bool shown) {
 void SyncSendFailedMessageList::SetContactList() {
     records_ = refineSendFailedMessages(queueOf(app_), SaveFriendData::friends(app_),
                                         app_.state<DeviceCulture>());
-    rows.show(records_.size(), [this](View& row, size_t index) { fillRow(row, index); });
+    // Notes that never reached the server come after the server's entries.
+    heldIds_.clear();
+    for (const HeldNote& note : notesInFlight(app_).unsent) heldIds_.push_back(note.id);
+    rows.show(records_.size() + heldIds_.size(),
+              [this](View& row, size_t index) { fillRow(row, index); });
     if (rows.size() == 0) {
         showBadges(false);
         if (SendFailedMessageList) SendFailedMessageList->setActive(false);
@@ -48,6 +55,7 @@ void SyncSendFailedMessageList::SetContactList() {
 }
 
 void SyncSendFailedMessageList::fillRow(View& row, size_t index) {
+    if (index >= records_.size()) return fillHeldRow(row, heldIds_[index - records_.size()]);
     const RefinedSendFailedMessageChunk& record = records_[index];
     setChildText(row, "Nickname", record.nickname);
     setChildText(row, "TargetAddress", record.targetAddress);
@@ -57,6 +65,31 @@ void SyncSendFailedMessageList::fillRow(View& row, size_t index) {
     manager.SendFailedMessageItem = &row;
     if (View* resend = row.find("ResendBtn")) {
         resend->setActive(mayResend(app_, record.targetAddress, record.thash));
+        resend->onClick = {[&manager] { manager.resendFailedMesssage(); }};
+    }
+    if (View* dismiss = row.find("DismissBtn"))
+        dismiss->onClick = {[&manager] { manager.dismissFailedMessage(); }};
+}
+
+void SyncSendFailedMessageList::fillHeldRow(View& row, uint64_t id) {
+    const auto& unsent = notesInFlight(app_).unsent;
+    auto note =
+        std::find_if(unsent.begin(), unsent.end(), [id](const HeldNote& n) { return n.id == id; });
+    if (note == unsent.end()) return;
+    setChildText(row, "Nickname", note->name);
+    setChildText(row, "TargetAddress", note->to);
+    if (!heldTime_)
+        heldTime_ =
+            std::make_unique<LocalTimeFormat>(kSendFailedTimePattern, app_.state<DeviceCulture>());
+    setChildText(row, "Time", (*heldTime_)(note->sentUnixMs * 1000));
+    // The user's own words, so they know which note it is (a resent
+    // envelope's text was never on this phone: its hash stands in).
+    setChildText(row, "Thash", note->envelope ? note->thash : note->text);
+    auto& manager = row.add<SendFailedMessageManager>(app_);
+    manager.SendFailedMessageItem = &row;
+    manager.heldNote = id;
+    if (View* resend = row.find("ResendBtn")) {
+        resend->setActive(true);
         resend->onClick = {[&manager] { manager.resendFailedMesssage(); }};
     }
     if (View* dismiss = row.find("DismissBtn"))
@@ -75,26 +108,53 @@ bool mayResend(AppProcess& app, const std::string& targetAddress, const std::str
 
 void SendFailedMessageManager::resendFailedMesssage() {
     AppProcess& app = app_;  // the row (and this) may go with the rebuild
+    if (heldNote != 0) {
+        switch (sendUnsentAgain(app, heldNote)) {
+            case SendResult::HandedOver:
+                return;  // the list was rebuilt
+            case SendResult::NoLink:
+                showMessagingNotice(app, kNoConnection);
+                return;
+            case SendResult::FriendKeyInvalid:
+                showMessagingNotice(app, MsgManager::kFriendKeyInvalid);
+                return;
+            case SendResult::NotSealed:
+                showMessagingNotice(app, MsgManager::kNotSealed);
+                return;
+        }
+        return;
+    }
     const std::string target = rowText(SendFailedMessageItem, "TargetAddress");
     const std::string thash = rowText(SendFailedMessageItem, "Thash");
-    const std::string name = rowText(SendFailedMessageItem, "Nickname");
     auto& queue = queueOf(app);
-    if (queue.find(target) != queue.end()) {
+    if (auto target_ = queue.find(target); target_ != queue.end()) {
         if (!mayResend(app, target, thash)) {
             showMessagingNotice(app, kNotOurs);
             return;
         }
-        if (!msgreq::sendFailedMessageOnQueue(app, target, thash)) {
+        HeldNote note;
+        note.to = target;
+        note.name = rowText(SendFailedMessageItem, "Nickname");
+        note.envelope = target_->second.at(thash);
+        auto sent = msgreq::sendFailedMessageOnQueue(app, target, thash);
+        if (!sent) {
             showMessagingNotice(app, kNoConnection);
             return;
         }
-        noteHandedOver(app, name);
+        // Pending like any note: if it does not reach the server it comes back,
+        // even though the server has already dropped its old entry.
+        note.thash = *sent;
+        notePending(app, std::move(note));
     }
     resyncSFM(app);
 }
 
 void SendFailedMessageManager::dismissFailedMessage() {
     AppProcess& app = app_;
+    if (heldNote != 0) {
+        dismissUnsent(app, heldNote);
+        return;
+    }
     const std::string target = rowText(SendFailedMessageItem, "TargetAddress");
     const std::string thash = rowText(SendFailedMessageItem, "Thash");
     auto& queue = queueOf(app);
@@ -114,11 +174,14 @@ void SendFailedMessageManager::resyncSFM(AppProcess& app) {
 }
 
 void onSendFailedMessageMap(AppProcess& app, const FrameValue& data) {
-    auto& queue = queueOf(app);
-    queue = readSendFailedAnswer(data);
+    queueOf(app) = readSendFailedAnswer(data);
+    refreshSendFailedList(app);
+}
+
+void refreshSendFailedList(AppProcess& app) {
     SyncSendFailedMessageList* list = messagingState(app).sendFailed;
     if (list) list->ClearContactList();
-    bool any = getSendFailedMessageCount(queue) != 0;
+    bool any = getSendFailedMessageCount(queueOf(app)) != 0 || !notesInFlight(app).unsent.empty();
     if (any && list) list->SetContactList();
     if (MessagingViews* views = messagingState(app).views) views->showSendFailedBadges(any);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // The send-failed list: one row per undelivered note, oldest first, with
 // resend (only for notes this account signed) and dismiss.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "messaging/common/JsonText.h"
 #include "messaging/sendfailed/SendFailedRows.h"
+#include "messaging/time/MessageTime.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Wiring.h"
@@ -28,14 +31,18 @@ class SyncSendFailedMessageList : public Component {
     void ClearContactList() {
         rows.clear();
         records_.clear();
+        heldIds_.clear();
     }
     void SetContactList();
 
   private:
     void showBadges(bool shown);
     void fillRow(View& row, size_t index);
+    void fillHeldRow(View& row, uint64_t id);
     AppProcess& app_;
     std::vector<RefinedSendFailedMessageChunk> records_;  // in row order
+    std::vector<uint64_t> heldIds_;  // the notes that came back, after records_
+    std::unique_ptr<LocalTimeFormat> heldTime_;
 
   public:
     void requireViews(RequiredViews& need) const override {
@@ -57,6 +64,7 @@ class SendFailedMessageManager : public Component {
 
     explicit SendFailedMessageManager(AppProcess& app) : app_(app) {}
     View* SendFailedMessageItem = nullptr;  // the row
+    uint64_t heldNote = 0;  // a note that came back unsent (NotesInFlight id); 0 for the server's
 
     void resendFailedMesssage();
     void dismissFailedMessage();
@@ -69,6 +77,9 @@ class SendFailedMessageManager : public Component {
 
 // The answer handler of "fetchSendFailedMessageMap".
 void onSendFailedMessageMap(AppProcess& app, const FrameValue& data);
+// Rebuilds the list from the server's map and the notes that came back, and
+// shows the badges exactly when it has rows.
+void refreshSendFailedList(AppProcess& app);
 // Whether the entry may be signed again by this account.
 bool mayResend(AppProcess& app, const std::string& targetAddress, const std::string& thash);
 

@@ -3,6 +3,7 @@
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
+#include "messaging/common/Wipe.h"
 #include "messaging/spam/SpamList.h"
 #include "platform/engine/Wiring.h"
 
@@ -69,7 +70,26 @@ void onSpamUserList(AppProcess& app, const FrameValue& data) {
 
 void onRegisterSpamAnswer(AppProcess& app, const FrameValue& /*data*/, const FrameValue& code) {
     bool ok = code && code->is_number_integer() && code->get<int64_t>() == 0;
+    if (ok) {
+        // The server has moved the sender's notes away: none is left here to
+        // read or confirm, so the reader leaves once the result is read.
+        MessagingState& state = messagingState(app);
+        messageData(app).clear();
+        state.confirmPending = false;
+        state.leaveReaderAfterReport = true;
+        if (state.views && state.views->MsgText) wipe(state.views->MsgText->text);
+        msgreq::fetchAllMessageCountList(app);
+    }
     showResult(app, ok);
+}
+
+void closeReportResult(AppProcess& app) {
+    MessagingState& state = messagingState(app);
+    MessagingViews* views = state.views;
+    if (views && views->BlockResultPopup) views->BlockResultPopup->setActive(false);
+    if (!state.leaveReaderAfterReport) return;
+    state.leaveReaderAfterReport = false;
+    if (views && views->seeMsgPanel) views->seeMsgPanel->setActive(false);
 }
 
 void reportSender(AppProcess& app, const std::string& target) {

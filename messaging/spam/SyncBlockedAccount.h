@@ -57,6 +57,8 @@ class GetBlockedUser : public Component {
 // Answer handlers.
 void onSpamUserList(AppProcess& app, const FrameValue& data);
 void onRegisterSpamAnswer(AppProcess& app, const FrameValue& data, const FrameValue& code);
+// The result pop-up's OK: after a successful report the reader leaves too.
+void closeReportResult(AppProcess& app);
 // The report pop-up's button and the unblock button.
 void reportSender(AppProcess& app, const std::string& target);
 void unblockTyped(AppProcess& app, View& input);

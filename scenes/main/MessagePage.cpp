@@ -275,7 +275,7 @@ void buildReportPopups(View& see, View& reportBtn, AppProcess& app, MessagingVie
     ui::image(resultCard, "ResultImage", {0, 50}, {64, 64});
     ui::text(resultCard, "ResultText", "", {0, -20}, {260, 30}, 20, kInk);
     View& resultOk = ui::button(resultCard, "OkBtn", "OK", {0, -80}, {120, 44}, kButton);
-    ui::onClick(resultOk, [&resultPop] { resultPop.setActive(false); });
+    ui::onClick(resultOk, [&app] { closeReportResult(app); });
     views.BlockResultPopup = &resultPop;
     views.CheckImage = &picture(see, "CheckImage", kGreen);
     views.FailImage = &picture(see, "FailImage", kRed);

@@ -54,7 +54,7 @@ void buildWriteMessage(View& contact, AppProcess& app) {
     manager.ByteLimit = &bytes;
     manager.WriteMessage = &write;
     manager.QuorvelBtn = &send;
-    auto& sent = write.add<WriteMsg>();
+    auto& sent = write.add<WriteMsg>(app);
     sent.SuccessMessage = &success;
     write.add<KeyboardController>(app).WriteMessage = &input;
     auto& label = write.add<SyncLabel>(app, SyncLabel::Screen::WriteMessage);

@@ -73,7 +73,7 @@ TEST_F(RoadOfANote, WriteReadBurnReportResendRead) {
     ASSERT_TRUE(until([&] { return ben->shown(kSee + "/BlockResultPopup"); }));
     EXPECT_EQ(ben->text(kSee + "/BlockResultPopup/Card/ResultText"), "Success");
     ben->tap(kSee + "/BlockResultPopup/Card/OkBtn");
-    ben->tap(kSee + "/BackBtn");
+    EXPECT_FALSE(ben->shown(kSee)) << "the server moved Ann's notes away: nothing left to read";
 
     // Ann's next note comes back to her as not delivered.
     ann.write("Ben", "third");

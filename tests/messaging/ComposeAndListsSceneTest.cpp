@@ -9,17 +9,7 @@ namespace {
 
 class ComposeTest : public MessagingTest {
   protected:
-    void openCompose() {
-        phone.prefs().SetString(prefkeys::FriendAddress, alice.address);
-        phone.prefs().SetString(prefkeys::FriendBoxPublicKey, alice.box);
-        phone.prefs().SetString(prefkeys::FriendNickName, "Alice");
-        phone.view(kMsg).setActive(false);
-        phone.view("MainCanvas/Contact").setActive(true);
-        phone.view(kWrite).at("Write Message To").text = "Alice";
-        phone.view(kWrite).setActive(true);
-        phone.frame();
-    }
-    std::string input() { return std::string(kWrite) + "/MsgInput"; }
+    void openCompose() { openComposeTo(alice, "Alice"); }
     std::string counter() { return phone.text(std::string(kWrite) + "/ByteLimit"); }
 };
 
@@ -94,9 +84,15 @@ TEST_F(ComposeTest, SendHandsTheSealedNoteToTheLink) {
     EXPECT_TRUE(phone.shown("MainCanvas/Contact/SuccessMessage"));
     EXPECT_EQ(phone.view(input()).text, "");
 
-    // The server refuses it: the user learns which note did not go.
+    // The server refuses it: the user learns which note did not go, and where it is.
     push("messaging", "", -1);
-    EXPECT_EQ(notice(), "Your note to Alice was not sent: the server refused it.");
+    EXPECT_EQ(notice(),
+              "Your note to Alice was not sent: the server refused it. It is in the \"Not "
+              "sent\" list: send it again or dismiss it there.");
+    EXPECT_FALSE(phone.shown("MainCanvas/Contact/SuccessMessage")) << "'on its way' was false";
+    ASSERT_EQ(failedRows(), 1u);
+    EXPECT_EQ(failedRow(0).at("Thash").text, "a b");
+    EXPECT_TRUE(badges());
 }
 
 TEST_F(ComposeTest, NoLinkKeepsTheNoteOnScreen) {
@@ -137,18 +133,6 @@ class SendFailedTest : public MessagingTest {
         in.nowUnixMs = micros / 1000;
         in.nonce = Libsodium::make_Nonce();
         return buildSendMessage(in, signer.keys());
-    }
-    static constexpr const char* kList =
-        "MainCanvas/Message/SendFailedMessageList/Send Failed Scroll View/Viewport/"
-        "PanelForMessage";
-    static std::string failedRowPath(int i) {
-        return std::string(kList) + "/SendFailedRow" + std::to_string(i);
-    }
-    View& failedRow(int i) { return phone.view(failedRowPath(i)); }
-    size_t failedRows() { return phone.view(kList).children().size(); }
-    bool badges() {
-        return phone.shown("MainCanvas/Message/MessageMain/SentFailedNoti") &&
-               phone.shown("MainCanvas/SentFailedBottomNoti2");
     }
 };
 
@@ -224,6 +208,24 @@ TEST_F(SendFailedTest, EmptyAnswersAndForeignEnvelopes) {
 
 class SpamTest : public MessagingTest {
   protected:
+    // Opens the stranger's two notes and the report pop-up on the first.
+    void openReportFromReader() {
+        json notes = json::array(
+            {noteFor(stranger, me, "buy now", 1), noteFor(stranger, me, "cheap pills", 2)});
+        sockets->onSent = [this, notes](FakeWebSocket& ws, const std::string& text) {
+            json frame = json::parse(text);
+            sent.push_back(frame);
+            answer(ws, frame);
+            if (frame["type"] == "fetchAllMessageContentList")
+                reply(ws, "fetchAllMessageContentList", notes);
+        };
+        sockets->last()->onSent = sockets->onSent;  // the link already made
+        push("fetchAllMessageCountList",
+             {{stranger.address, {{"last_timestamp", 2}, {"count", 2}}}});
+        phone.tap(std::string(kRows) + "/InboxRow0");
+        phone.run(60);
+        phone.tap(std::string(kSee) + "/ReportBtn");
+    }
     static constexpr const char* kBlocked =
         "MainCanvas/Settings/Friends/BlockedAccountPanel/BlockedAccountList/Viewport/"
         "BlockeAccountListPanel";
@@ -271,18 +273,7 @@ TEST_F(SpamTest, UnblockSendsOnlyTheAddressPart) {
 }
 
 TEST_F(SpamTest, ReportShowsTheResult) {
-    json notes = json::array({noteFor(stranger, me, "buy now", 1)});
-    sockets->onSent = [this, notes](FakeWebSocket& ws, const std::string& text) {
-        json frame = json::parse(text);
-        sent.push_back(frame);
-        answer(ws, frame);
-        if (frame["type"] == "fetchAllMessageContentList")
-            reply(ws, "fetchAllMessageContentList", notes);
-    };
-    push("fetchAllMessageCountList", {{stranger.address, {{"last_timestamp", 1}, {"count", 1}}}});
-    phone.tap(std::string(kRows) + "/InboxRow0");
-    phone.run(60);
-    phone.tap(std::string(kSee) + "/ReportBtn");
+    openReportFromReader();
     EXPECT_EQ(phone.text(std::string(kSee) + "/BlockUserPopup/Card/ReportTargetAddress"),
               stranger.address);
     phone.tap(std::string(kSee) + "/BlockUserPopup/Card/ReportConfirmBtn");
@@ -301,6 +292,29 @@ TEST_F(SpamTest, ReportShowsTheResult) {
         EXPECT_EQ(phone.view(std::string(kSee) + "/BlockResultPopup/Card/ResultImage").color,
                   phone.view(std::string(kSee) + "/" + picture).color);
     }
+}
+
+// The server moves a reported sender's notes away: the reader does not keep
+// asking to confirm notes that are gone.
+TEST_F(SpamTest, ASuccessfulReportLeavesTheReadingScreen) {
+    openReportFromReader();
+    ASSERT_EQ(messageData(phone.app()).size(), 2u);
+    phone.tap(std::string(kSee) + "/BlockUserPopup/Card/ReportConfirmBtn");
+    const size_t countsAsked = sentOf("fetchAllMessageCountList").size();
+    push("registerSpam", stranger.address, -4);
+    phone.tap(std::string(kSee) + "/BlockResultPopup/Card/OkBtn");
+    EXPECT_TRUE(phone.shown(kSee)) << "a refused report changes nothing";
+    EXPECT_EQ(messageData(phone.app()).size(), 2u);
+
+    phone.tap(std::string(kSee) + "/ReportBtn");
+    phone.tap(std::string(kSee) + "/BlockUserPopup/Card/ReportConfirmBtn");
+    push("registerSpam", stranger.address, 0);
+    EXPECT_TRUE(messageData(phone.app()).empty()) << "the sender's notes are gone";
+    EXPECT_EQ(phone.view(std::string(kSee) + "/Paper/MsgText").text, "");
+    EXPECT_EQ(sentOf("fetchAllMessageCountList").size(), countsAsked + 1) << "the inbox refreshes";
+    phone.tap(std::string(kSee) + "/BlockResultPopup/Card/OkBtn");
+    EXPECT_FALSE(phone.shown(kSee));
+    EXPECT_TRUE(sentOf("confirmMessage").empty());
 }
 
 }  // namespace

@@ -147,6 +147,32 @@ class MessagingTest : public ::testing::Test {
         return std::string(kRows) + "/InboxRow" + std::to_string(i);
     }
     View& row(int i) { return phone.view(rowPath(i)); }
+    static constexpr const char* kList =
+        "MainCanvas/Message/SendFailedMessageList/Send Failed Scroll View/Viewport/"
+        "PanelForMessage";
+
+    // The compose screen opened for a friend, as a friend row opens it.
+    void openComposeTo(const Account& to, const std::string& name) {
+        phone.prefs().SetString(prefkeys::FriendAddress, to.address);
+        phone.prefs().SetString(prefkeys::FriendBoxPublicKey, to.box);
+        phone.prefs().SetString(prefkeys::FriendNickName, name);
+        phone.view(kMsg).setActive(false);
+        phone.view("MainCanvas/Contact").setActive(true);
+        phone.view(kWrite).at("Write Message To").text = name;
+        phone.view(kWrite).setActive(true);
+        phone.frame();
+    }
+    std::string input() { return std::string(kWrite) + "/MsgInput"; }
+    static std::string failedRowPath(int i) {
+        return std::string(kList) + "/SendFailedRow" + std::to_string(i);
+    }
+    View& failedRow(int i) { return phone.view(failedRowPath(i)); }
+    size_t failedRows() { return phone.view(kList).children().size(); }
+    // Set to show (their page may be hidden).
+    bool badges() {
+        return phone.view("MainCanvas/Message/MessageMain/SentFailedNoti").activeSelf() &&
+               phone.view("MainCanvas/SentFailedBottomNoti2").activeSelf();
+    }
     size_t rowCount() { return phone.view(kRows).children().size(); }
     MessagingState& state() { return messagingState(phone.app()); }
     std::string notice() {

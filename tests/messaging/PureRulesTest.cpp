@@ -5,6 +5,7 @@
 #include "MessagingFixture.h"
 #include "identity/crypto/Libsodium.h"
 #include "messaging/compose/ByteLimit.h"
+#include "messaging/compose/NotesInFlight.h"
 #include "messaging/inbox/CountMap.h"
 #include "messaging/read/OpenNote.h"
 #include "messaging/sendfailed/SendFailedRows.h"
@@ -255,6 +256,34 @@ TEST(SendFailed, OnlyOwnEnvelopesMayBeSignedAgain) {
     std::string h = Libsodium::SHA256Hash(text);
     QuorvelTransaction foreignBody(c, h, me.pub, Libsodium::make_signature(h, me.seed, me.pub));
     EXPECT_FALSE(isOwnEnvelope(foreignBody, to, me.address, me.pub));
+}
+
+// The server answers in order and names the note it took; a refusal names
+// nothing, so it is about the oldest note still pending.
+TEST(NotesInFlight, AnAnswerTakesTheNamedNoteElseTheOldest) {
+    auto pending = [] {
+        std::deque<HeldNote> p;
+        for (const char* h : {"h1", "h2", "h3"}) p.push_back(HeldNote{.thash = h});
+        return p;
+    };
+    struct Case {
+        FrameValue data;
+        const char* taken;
+    } cases[] = {
+        {json("h2"), "h2"}, {json::object(), "h1"}, {json("unknown"), "h1"}, {std::nullopt, "h1"}};
+    for (const auto& c : cases) {
+        auto p = pending();
+        auto note = takeAnswered(p, c.data);
+        ASSERT_TRUE(note);
+        EXPECT_EQ(note->thash, c.taken);
+        EXPECT_EQ(p.size(), 2u);
+    }
+    std::deque<HeldNote> none;
+    EXPECT_FALSE(takeAnswered(none, json("h1")));
+    EXPECT_TRUE(isDeliveredCode(json(0)));
+    for (const FrameValue& code : {FrameValue(json(-1)), FrameValue(std::nullopt),
+                                   FrameValue(json("0")), FrameValue(json(0.0))})
+        EXPECT_FALSE(isDeliveredCode(code)) << (code ? code->dump() : "none");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "identity/prefs/PrefKeys.h"
 #include "identity/settings/Settings.h"
 #include "messaging/MessagingState.h"
+#include "messaging/compose/NoteDelivery.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/testing/FakeHttpClient.h"
@@ -69,7 +70,8 @@ class SignedInPhone : public Phone {
                                           {friendOf.box, "Ann", "TagBtn1", friendOf.address});
         ASSERT_TRUE(SignUpAndIn::AddWallet(app(), Contact::make().seed));
         messageData(app()).push_back({"n", "b", "t", "h", 1});
-        messagingState(app()).pendingSendNames = {"Ann"};
+        notesInFlight(app()).pending.push_back({.to = friendOf.address, .text = "in flight"});
+        notesInFlight(app()).unsent.push_back({.to = friendOf.address, .text = "came back"});
     }
     void openSignOut() {
         tap("MainCanvas/BottomBar/SettingsTab");
@@ -97,7 +99,8 @@ void expectSignedOut(SignedInPhone& phone, const std::string& oldAddress) {
     EXPECT_TRUE(SignUpAndIn::of(app).walletKeyDictionary.empty());
     EXPECT_TRUE(SaveFriendData::friends(app).empty());
     EXPECT_TRUE(messageData(app).empty());
-    EXPECT_TRUE(messagingState(app).pendingSendNames.empty());
+    EXPECT_TRUE(notesInFlight(app).pending.empty());
+    EXPECT_TRUE(notesInFlight(app).unsent.empty());
     phone.run(1300);
     EXPECT_TRUE(phone.shown(kWelcome));
     EXPECT_FALSE(phone.shown(kAutoLogin));
@@ -169,7 +172,8 @@ TEST(SignOut, ANewAccountAfterwardsFindsOnlyTheBuiltInContactAndItsOwnWallet) {
     EXPECT_EQ(wallets.begin()->second, newSeed);
     EXPECT_EQ(app.prefs().GetInt(prefkeys::WalletLength), 1);
     EXPECT_TRUE(messageData(app).empty());
-    EXPECT_TRUE(messagingState(app).pendingSendNames.empty());
+    EXPECT_TRUE(notesInFlight(app).pending.empty());
+    EXPECT_TRUE(notesInFlight(app).unsent.empty());
     EXPECT_NE(files::readText(phone.friendFile()).find(builtin().address), std::string::npos);
     EXPECT_EQ(files::readText(phone.friendFile()).find(phone.friendOf.address), std::string::npos);
 }
