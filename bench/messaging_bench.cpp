@@ -20,6 +20,7 @@
 #include "messaging/inbox/SyncMessageList.h"
 #include "messaging/read/SyncMessageInfo.h"
 #include "messaging/time/DeviceCulture.h"
+#include "platform/json/BoundedJson.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "scenes/Scenes.h"
 #include "server_link/NetworkRequestEventHandler.h"
@@ -61,31 +62,74 @@ std::unique_ptr<AppProcess> mainScenePhone(const Account& me) {
     return app;
 }
 
-// 1,000 senders (half of them friends) in, 1,000 rows out.
-void BM_InboxRebuild1000Senders(benchmark::State& state) {
-    Account me = Account::make();
-    auto app = mainScenePhone(me);
+std::string senderAddress(int i) {
+    return "0x1k" + std::string(40 - std::to_string(i).size(), 'a') + std::to_string(i) + "beef";
+}
+
+// A count map of n senders, half of them friends.
+json countMapOf(AppProcess& app, int n) {
     json map = json::object();
-    for (int i = 0; i < 1000; ++i) {
-        std::string address =
-            "0x1k" + std::string(40 - std::to_string(i).size(), 'a') + std::to_string(i) + "beef";
+    for (int i = 0; i < n; ++i) {
+        const std::string address = senderAddress(i);
         map[address] = {{"last_timestamp", 1700000000000000 + i * 1000000LL}, {"count", 1 + i % 3}};
         if (i % 2 == 0)
-            SaveFriendData::state(*app).FriendList[address] = {
+            SaveFriendData::state(app).FriendList[address] = {
                 std::string(64, 'b'), "friend" + std::to_string(i), "TagBtn1", address};
     }
+    return map;
+}
+
+constexpr const char* kInboxRows =
+    "MainCanvas/Message/MessageMain/Message Scroll View/Viewport/Panel For Message";
+constexpr const char* kInboxScroll = "MainCanvas/Message/MessageMain/Message Scroll View";
+
+// The count map's answer in, from its text as the frame carries it, to the
+// rows near the viewport.
+void BM_InboxRebuild(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    const std::string text = countMapOf(*app, static_cast<int>(state.range(0))).dump();
     for (auto _ : state) {
-        onMessageCountList(*app, map);
+        onMessageCountList(*app, parseJson(text));
         benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
     }
-    state.counters["rows"] = static_cast<double>(
-        app->scenes()
-            .root()
-            ->at("MainCanvas/Message/MessageMain/Message Scroll View/Viewport/Panel For Message")
-            .children()
-            .size());
+    state.counters["rows"] =
+        static_cast<double>(app->scenes().root()->at(kInboxRows).children().size());
 }
-BENCHMARK(BM_InboxRebuild1000Senders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InboxRebuild)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One note more from one sender: the answer of the count request it causes.
+void BM_InboxOneMoreNote(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    json map = countMapOf(*app, static_cast<int>(state.range(0)));
+    json more = map;
+    more[senderAddress(0)]["count"] = more[senderAddress(0)]["count"].get<int>() + 1;
+    const std::string texts[2] = {map.dump(), more.dump()};
+    bool flip = false;
+    for (auto _ : state) {
+        onMessageCountList(*app, parseJson(texts[flip = !flip]));
+        benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
+    }
+}
+BENCHMARK(BM_InboxOneMoreNote)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Scrolling the inbox by one row's height, as a drag does.
+void BM_InboxScrollOneRow(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    const int n = static_cast<int>(state.range(0));
+    onMessageCountList(*app, countMapOf(*app, n));
+    View& scroll = app->scenes().root()->at(kInboxScroll);
+    const float step = 60.f / std::max(1.f, 60.f * static_cast<float>(n));
+    float y = 1;
+    for (auto _ : state) {
+        y -= step;
+        if (y < 0) y = 1;
+        scroll.setScroll({0, y});
+    }
+}
+BENCHMARK(BM_InboxScrollOneRow)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Download answer of one note -> decrypted, decoded text on the paper.
 void BM_ReadingScreenDownloadToText(benchmark::State& state) {

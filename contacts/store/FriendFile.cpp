@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
+#include <utility>
+#include <vector>
+
 #include "platform/json/BoundedJson.h"
 
 namespace qv {
@@ -9,15 +13,20 @@ namespace qv {
 using Json = nlohmann::ordered_json;
 
 std::string serializeFriendList(const FriendMap& friends) {
-    Json root = Json::object();
+    // The keys of a map are distinct: the object is built as a list, with no
+    // lookup per friend.
+    std::vector<std::pair<const std::string, Json>> members;
+    members.reserve(friends.size());
     for (const auto& [address, info] : friends) {
         Json rec = Json::object();
         rec["PublicKey"] = info.PublicKey;
         rec["NickName"] = info.NickName;
         rec["Tag"] = info.Tag;
         rec["Address"] = info.Address;
-        root[address] = std::move(rec);
+        members.emplace_back(address, std::move(rec));
     }
+    Json root = Json::object_t(std::make_move_iterator(members.begin()),
+                               std::make_move_iterator(members.end()));
     // Non-ASCII stays as written; invalid UTF-8 from a hand edit becomes U+FFFD
     // rather than an exception halfway through a write.
     return root.dump(-1, ' ', false, Json::error_handler_t::replace);
@@ -40,7 +49,8 @@ static FriendMap parse(const std::string& text, bool strict) {
         throw FriendFileError(std::string("not JSON: ") + e.what());
     }
     if (!root.is_object()) throw FriendFileError("not a JSON object");
-    FriendMap out;
+    std::vector<std::pair<std::string, FriendInfo>> out;
+    out.reserve(root.size());
     for (const auto& [address, rec] : root.items()) {
         if (!rec.is_object()) throw FriendFileError("friend " + address + " is not a record");
         FriendInfo info;
@@ -48,9 +58,9 @@ static FriendMap parse(const std::string& text, bool strict) {
         info.NickName = member(rec, "NickName", address, strict);
         info.Tag = member(rec, "Tag", address, strict);
         info.Address = member(rec, "Address", address, strict);
-        out[address] = std::move(info);
+        out.emplace_back(address, std::move(info));
     }
-    return out;
+    return FriendMap(out.begin(), out.end());  // an object's members are distinct
 }
 
 FriendMap parseFriendList(const std::string& text) {

@@ -26,18 +26,28 @@ FriendMap ArrangingList(const FriendMap& friends) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
     }
-    if (collator) {
-        std::stable_sort(entries.begin(), entries.end(), [&](auto* a, auto* b) {
-            UErrorCode st = U_ZERO_ERROR;
-            return collator->compareUTF8(a->second.NickName, b->second.NickName, st) == UCOL_LESS;
-        });
-    } else {
-        std::stable_sort(entries.begin(), entries.end(),
-                         [](auto* a, auto* b) { return a->second.NickName < b->second.NickName; });
+    // One collation key per friend, then byte comparisons: the nicknames are
+    // not converted again for every comparison of the sort.
+    std::vector<std::string> keys(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string& name = entries[i]->second.NickName;
+        if (!collator) {
+            keys[i] = name;
+            continue;
+        }
+        icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
+        int32_t need = collator->getSortKey(u, nullptr, 0);
+        keys[i].resize(static_cast<size_t>(std::max(need, 0)));
+        collator->getSortKey(u, reinterpret_cast<uint8_t*>(keys[i].data()), need);
     }
-    FriendMap out;
-    for (auto* e : entries) out[e->first] = e->second;
-    return out;
+    std::vector<size_t> order(entries.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&keys](size_t a, size_t b) { return keys[a] < keys[b]; });
+    std::vector<std::pair<std::string, FriendInfo>> sorted;
+    sorted.reserve(entries.size());
+    for (size_t i : order) sorted.emplace_back(entries[i]->first, entries[i]->second);
+    return FriendMap(sorted.begin(), sorted.end());
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace qv {
 
@@ -10,8 +12,12 @@ CountMapAnswer readCountMapAnswer(const FrameValue& data) {
     auto object = objectOf(data);
     if (!object) return answer;  // not an object: an empty map
     try {
+        // The members are distinct: built as a list, with no lookup per entry.
+        std::vector<std::pair<std::string, MessageCount>> entries;
+        entries.reserve(object->size());
         for (auto& [address, value] : object->items())
-            answer.entries[address] = value.get<MessageCount>();
+            entries.emplace_back(address, value.get<MessageCount>());
+        answer.entries = CountMap(entries.begin(), entries.end());
     } catch (const nlohmann::ordered_json::exception&) {
         answer.readable = false;
         answer.entries.clear();
@@ -34,9 +40,7 @@ CountMap arrangeNewestFirst(const CountMap& map) {
     std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
         return b.second.last_timestamp < a.second.last_timestamp;
     });
-    CountMap out;
-    for (auto& [address, count] : list) out[address] = count;
-    return out;
+    return CountMap(list.begin(), list.end());
 }
 
 std::string messageInfoText(const MessageCount& count) {

@@ -60,3 +60,28 @@ TEST(BoundedJson, ParsesLikeTheLibraryOtherwise) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv::test {
+namespace {
+
+// The same value as the library's own parser builds, repeated members included,
+// and a large object in time proportional to its size.
+TEST(BoundedJson, BuildsTheLibrarysValue) {
+    for (const char* text :
+         {R"({"a":1,"b":2,"a":3})", R"({"x":{"y":[1,{"y":2,"y":3}]},"x":null,"z":-0.5})",
+          R"([18446744073709551615,-9223372036854775808,1e300,"",{}])", R"("text")"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(parseJson(text).dump(), nlohmann::ordered_json::parse(text).dump());
+        EXPECT_EQ(parseJson<nlohmann::json>(text).dump(), nlohmann::json::parse(text).dump());
+    }
+    std::string big = "{";
+    for (int i = 0; i < 200000; ++i) big += (i ? ",\"" : "\"") + std::to_string(i) + "\":1";
+    big += "}";
+    auto value = parseJson(big);
+    ASSERT_EQ(value.size(), 200000u);
+    EXPECT_EQ(value.begin().key(), "0");
+    EXPECT_EQ((--value.end()).key(), "199999");
+}
+
+}  // namespace
+}  // namespace qv::test
