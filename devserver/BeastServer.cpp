@@ -226,7 +226,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         } catch (const std::exception& e) {
             server_.log(std::string("close failed: ") + e.what());
         }
-        server_.log(channel_ ? "push channel closed" : "connection closed");
+        // The app says why it closes ("Sign Out"); only printable ASCII is logged.
+        std::string reason;
+        for (char c : std::string_view(ws_.reason().reason.data(), ws_.reason().reason.size()))
+            if (c >= 0x20 && c < 0x7f) reason += c;
+        const std::string closed = channel_ ? "push channel closed" : "connection closed";
+        server_.log(reason.empty() ? closed : closed + ": " + reason);
     }
 
     DevServer::Impl& server_;
@@ -353,7 +358,8 @@ void DevServer::Impl::clearFcmToken(std::string_view rest, std::string_view quer
         return;
     }
     try {
-        logic->clearFcmToken(address, params["token"]);
+        const bool cleared = logic->clearFcmToken(address, params["token"]);
+        log("clearFcmToken " + address + (cleared ? ": token forgotten" : ": nothing to forget"));
         res.result(http::status::ok);
         res.body() = "OK";
     } catch (const std::exception& e) {
