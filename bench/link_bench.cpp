@@ -10,9 +10,9 @@
 #include "identity/crypto/Libsodium.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "server_link/ServerCommunication.h"
 #include "server_link/SignedTransactions.h"
+#include "tests/support/FakeWebSocket.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "platform/AppProcess.h"
-#include "platform/storage/Files.h"
 
 namespace qv::desktop {
 
@@ -34,10 +33,10 @@ void FolderShareSheet::shareText(const std::string& text, const std::string& /*s
 
 void FolderShareSheet::shareFile(const std::string& path, const std::string& /*subject*/) {
     try {
-        files::ensureDirectory(folder_);
+        app_.files().ensureDirectory(folder_);
         const std::string name = std::filesystem::path(path).filename().string();
         const std::string target = folder_ + "/" + name;
-        files::writeBytes(target, files::readBytes(path), true);
+        app_.files().writeBytes(target, app_.files().readBytes(path), true);
         app_.log().write("Share: saved " + target);
     } catch (const std::exception& e) {
         app_.log().write(std::string("Share failed: ") + e.what());

@@ -16,7 +16,7 @@
 #include "desktop/InputRouter.h"
 #include "desktop/RenderContext.h"
 #include "platform/AppProcess.h"
-#include "platform/testing/RecordingServices.h"
+#include "platform/services/DefaultServices.h"
 
 namespace qv::desktop {
 namespace {
@@ -255,8 +255,8 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
     // The services must not outlive the window they draw on.
     app.loop().draw = nullptr;
     app.screenCapture = std::make_unique<BlankScreenCapture>();
-    app.vibrator = std::make_unique<RecordingVibrator>();
-    app.clipboard = std::make_unique<RecordingClipboard>();
+    app.vibrator = std::make_unique<NoVibrator>();
+    app.clipboard = std::make_unique<ProcessClipboard>();
     rc.reset();
     return 0;
 }

@@ -1,12 +1,8 @@
 #include "platform/AppProcess.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-
+#include "platform/services/DefaultServices.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/OpenPreferences.h"
-#include "platform/testing/RecordingServices.h"
 
 namespace qv {
 
@@ -15,18 +11,23 @@ AppProcess::AppProcess(Parts parts)
       dirs(std::move(parts.dirs)),
       clock_(std::move(parts.clock)),
       prefs_(std::move(parts.prefs)),
+      files_(parts.files ? std::move(parts.files) : std::make_unique<DiskFileStore>()),
       log_(std::move(parts.log)),
+      faults_(std::move(parts.faults)),
       scheduler_(*clock_),
       loop_(*this) {
     scenes_.bind(*this);
-    clipboard = std::make_unique<RecordingClipboard>();
-    shareSheet = std::make_unique<RecordingShareSheet>();
-    urlOpener = std::make_unique<RecordingUrlOpener>();
-    vibrator = std::make_unique<RecordingVibrator>();
+    // A write cut short (a kill, a full disk) leaves its temporary file behind.
+    for (const auto& name : files_->removeStaleTemporaries(dirs.persistentDataPath))
+        log_->write("Removed " + name + ", left by an interrupted write");
+    clipboard = std::make_unique<ProcessClipboard>();
+    shareSheet = std::make_unique<NoShareSheet>(*log_);
+    urlOpener = std::make_unique<NoUrlOpener>(*log_);
+    vibrator = std::make_unique<NoVibrator>();
     screenCapture = std::make_unique<BlankScreenCapture>();
-    qrScanner = std::make_unique<QueuedQrScanner>();
-    permissions = std::make_unique<RecordingPermissions>();
-    network = std::make_unique<SettableNetwork>();
+    qrScanner = std::make_unique<NoQrScanner>();
+    permissions = std::make_unique<NoPermissionPrompts>();
+    network = std::make_unique<AlwaysReachable>();
 }
 
 AppProcess::~AppProcess() {
@@ -45,29 +46,27 @@ void AppProcess::forgetAccount() {
 }
 
 std::unique_ptr<AppProcess> AppProcess::inMemory(AppConfig config, std::string dataDir) {
-    if (dataDir.empty()) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quorvel-XXXXXX").string();
-        if (!mkdtemp(tmpl.data())) throw StorageError("cannot make a temporary data directory");
-        dataDir = tmpl;
-    }
-    files::ensureDirectory(dataDir);
-    files::ensureDirectory(dataDir + "/cache");
     Parts parts;
     parts.config = std::move(config);
     parts.dirs = {dataDir, dataDir + "/cache"};
     parts.clock = std::make_unique<VirtualClock>();
-    parts.prefs = std::make_unique<MemoryPreferenceStore>();
+    parts.faults = std::make_shared<WriteFaults>();
+    parts.prefs = std::make_unique<MemoryPreferenceStore>(parts.faults);
+    parts.files = std::make_unique<MemoryFileStore>(parts.faults);
+    parts.files->ensureDirectory(parts.dirs.persistentDataPath);
+    parts.files->ensureDirectory(parts.dirs.temporaryCachePath);
     parts.log = std::make_unique<Log>();
     return std::make_unique<AppProcess>(std::move(parts));
 }
 
 std::unique_ptr<AppProcess> AppProcess::onDisk(AppConfig config, const std::string& dataDir,
                                                bool virtualClock) {
-    files::ensureDirectory(dataDir);
-    files::ensureDirectory(dataDir + "/cache");
     Parts parts;
     parts.config = std::move(config);
     parts.dirs = {dataDir, dataDir + "/cache"};
+    parts.files = std::make_unique<DiskFileStore>();
+    parts.files->ensureDirectory(parts.dirs.persistentDataPath);
+    parts.files->ensureDirectory(parts.dirs.temporaryCachePath);
     if (virtualClock)
         parts.clock = std::make_unique<VirtualClock>(RealClock().unixMs());
     else

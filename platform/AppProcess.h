@@ -21,6 +21,7 @@
 #include "platform/services/LocalNotifications.h"
 #include "platform/services/PushMessaging.h"
 #include "platform/services/Services.h"
+#include "platform/storage/FileStore.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/PreferenceStore.h"
 
@@ -36,15 +37,19 @@ class AppProcess {
         AppDirs dirs;
         std::unique_ptr<Clock> clock;
         std::unique_ptr<PreferenceStore> prefs;
+        std::unique_ptr<FileStore> files;
         std::unique_ptr<Log> log;
+        std::shared_ptr<WriteFaults> faults;  // the memory stores' shared fault plan
     };
     explicit AppProcess(Parts parts);
     ~AppProcess();
     AppProcess(const AppProcess&) = delete;
     AppProcess& operator=(const AppProcess&) = delete;
 
-    // Ready-made processes: in memory on a virtual clock (tests), or on disk.
-    static std::unique_ptr<AppProcess> inMemory(AppConfig config = {}, std::string dataDir = {});
+    // Ready-made processes: in memory on a virtual clock (tests), touching no
+    // disk (dataDir only names the folder), or on disk.
+    static std::unique_ptr<AppProcess> inMemory(AppConfig config = {},
+                                                std::string dataDir = "/memory/quorvel");
     static std::unique_ptr<AppProcess> onDisk(AppConfig config, const std::string& dataDir,
                                               bool virtualClock);
 
@@ -53,6 +58,10 @@ class AppProcess {
     Clock& clock() { return *clock_; }
     VirtualClock* virtualClock() { return dynamic_cast<VirtualClock*>(clock_.get()); }
     PreferenceStore& prefs() { return *prefs_; }
+    FileStore& files() { return *files_; }
+    // The fault plan of the memory stores (a fault loop fails their writes one
+    // by one); null on disk.
+    WriteFaults* writeFaults() { return faults_.get(); }
     Log& log() { return *log_; }
     Scheduler& scheduler() { return scheduler_; }
     SceneManager& scenes() { return scenes_; }
@@ -62,8 +71,8 @@ class AppProcess {
     // Set when the app asks to end (a quit control); the front end then exits.
     bool exitRequested = false;
 
-    // Platform services; a process starts with recording doubles (platform/testing)
-    // and the front end replaces them with real ones.
+    // Platform services; a process starts with plain defaults
+    // (platform/services/DefaultServices.h) and the front end replaces them.
     std::unique_ptr<Clipboard> clipboard;
     std::unique_ptr<ShareSheet> shareSheet;
     std::unique_ptr<UrlOpener> urlOpener;
@@ -142,7 +151,9 @@ class AppProcess {
   private:
     std::unique_ptr<Clock> clock_;
     std::unique_ptr<PreferenceStore> prefs_;
+    std::unique_ptr<FileStore> files_;
     std::unique_ptr<Log> log_;
+    std::shared_ptr<WriteFaults> faults_;
     Scheduler scheduler_;
     SceneManager scenes_;
     MainLoop loop_;

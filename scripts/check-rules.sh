@@ -45,11 +45,13 @@ fail() { echo "$*"; FAILED=1; }
 mapfile -t LAYERS < <(sed -nE 's/^\s*add_subdirectory\(\s*([a-z_]+)\s*\).*/\1/p' CMakeLists.txt)
 declare -A RANK=()
 for i in "${!LAYERS[@]}"; do RANK[${LAYERS[$i]}]=$i; done
-for free in tests bench fuzz; do RANK[$free]=1000; done
+FREE=" tests bench fuzz "   # above every layer, and free to include one another
+for free in $FREE; do RANK[$free]=1000; done
 
 for f in "${SOURCES[@]}"; do
     top="${f%%/*}"
     [ -n "${RANK[$top]:-}" ] || continue
+    [[ "$FREE" == *" $top "* ]] && continue
     mine=${RANK[$top]}
     while IFS=: read -r line target; do
         dir="${target%%/*}"

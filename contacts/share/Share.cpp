@@ -42,14 +42,14 @@ void Share::ExportFriendList() {
     AppProcess* app = &app_;
     app_.scheduler().atEndOfFrame([app] {
         std::string path = SaveFriendData::friendFilePath(*app);
-        if (files::exists(path) && app->shareSheet) app->shareSheet->shareFile(path, "");
+        if (app->files().exists(path) && app->shareSheet) app->shareSheet->shareFile(path, "");
     });
 }
 
 std::string Share::writeScreenPicture(AppProcess& app) {
     RgbPicture picture = app.screenCapture ? app.screenCapture->capture() : RgbPicture{};
     std::string path = app.dirs.temporaryCachePath + "/" + kScreenshotName;
-    files::writeBytes(path, encodePng(picture), /*ownerOnly=*/true);
+    app.files().writeBytes(path, encodePng(picture), /*ownerOnly=*/true);
     return path;
 }
 

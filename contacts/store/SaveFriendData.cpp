@@ -54,8 +54,8 @@ static FriendMap builtinOnly(AppProcess& app) {
 
 std::optional<FriendMap> SaveFriendData::GetFriendList(AppProcess& app) {
     const std::string path = friendFilePath(app);
-    if (!files::exists(path)) return std::nullopt;
-    std::string text = files::readText(path);
+    if (!app.files().exists(path)) return std::nullopt;
+    std::string text = app.files().readText(path);
     try {
         return parseFriendList(text);
     } catch (const FriendFileError& e) {
@@ -63,7 +63,7 @@ std::optional<FriendMap> SaveFriendData::GetFriendList(AppProcess& app) {
         // new file and start over with the built-in contact.
         std::string aside = path + ".damaged-" + std::to_string(app.clock().unixMs());
         app.log().write(std::string("Friend file unreadable (") + e.what() + "); kept as " + aside);
-        files::rename(path, aside);
+        app.files().rename(path, aside);
         auto& s = state(app);
         s.FriendList = builtinOnly(app);
         s.pendingNotice = kDamagedNotice;
@@ -73,8 +73,8 @@ std::optional<FriendMap> SaveFriendData::GetFriendList(AppProcess& app) {
 }
 
 void SaveFriendData::WriteFriendList(AppProcess& app) {
-    files::writeText(friendFilePath(app), serializeFriendList(state(app).FriendList),
-                     /*ownerOnly=*/true);
+    app.files().writeText(friendFilePath(app), serializeFriendList(state(app).FriendList),
+                          /*ownerOnly=*/true);
 }
 
 bool SaveFriendData::rebuildFriendFile(AppProcess& app) {

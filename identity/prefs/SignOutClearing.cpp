@@ -3,7 +3,6 @@
 #include <exception>
 
 #include "identity/prefs/PrefKeys.h"
-#include "platform/storage/Files.h"
 
 namespace qv {
 
@@ -20,7 +19,8 @@ std::vector<std::function<void()>> signOutSteps(const SignOutPieces& pieces) {
             if (pieces.resetPinPad) pieces.resetPinPad();
         },
         [&pieces] {
-            if (!pieces.friendFilePath.empty()) files::remove(pieces.friendFilePath);
+            if (pieces.files && !pieces.friendFilePath.empty())
+                pieces.files->remove(pieces.friendFilePath);
         },
         [&pieces] {
             if (pieces.prefs) pieces.prefs->DeleteAll();
@@ -57,9 +57,10 @@ void clearLocalStateForSignOut(const SignOutPieces& pieces) {
     if (first) std::rethrow_exception(first);
 }
 
-bool completePendingSignOut(const std::string& friendFilePath, PreferenceStore& prefs) {
+bool completePendingSignOut(FileStore& files, const std::string& friendFilePath,
+                            PreferenceStore& prefs) {
     if (prefs.GetInt(prefkeys::SignOutPending) == 0) return false;
-    if (!friendFilePath.empty()) files::remove(friendFilePath);
+    if (!friendFilePath.empty()) files.remove(friendFilePath);
     prefs.DeleteAll();
     return true;
 }

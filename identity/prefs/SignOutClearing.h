@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/storage/PreferenceStore.h"
+#include "platform/storage/FileStore.h"
 
 namespace qv {
 
@@ -20,6 +20,7 @@ struct SignOutPieces {
     std::function<void()> resetFriendList;  // 1. in-memory friend list -> empty
     std::function<void()> resetPinPad;      // 2. PIN digits and both entries
     std::string friendFilePath;             // 3. "/FriendJson.json" in the data dir
+    FileStore* files = nullptr;             //    ... in this file store
     PreferenceStore* prefs = nullptr;       // 4. delete every key
 };
 
@@ -41,6 +42,7 @@ void clearLocalStateForSignOut(const SignOutPieces& pieces);
 // removes the friend file and every preference. Returns whether one was.
 // Throws StorageError when it cannot finish (the mark stays; no account
 // exists meanwhile).
-bool completePendingSignOut(const std::string& friendFilePath, PreferenceStore& prefs);
+bool completePendingSignOut(FileStore& files, const std::string& friendFilePath,
+                            PreferenceStore& prefs);
 
 }  // namespace qv

@@ -4,26 +4,25 @@
 
 #include "platform/AppProcess.h"
 #include "platform/json/BoundedJson.h"
-#include "platform/storage/Files.h"
 
 namespace qv {
 
-Settings::Settings(std::string persistentDataPath)
-    : path_(std::move(persistentDataPath) + SETTINGS_DATA_FILENAME) {}
+Settings::Settings(FileStore& files, std::string persistentDataPath)
+    : files_(&files), path_(std::move(persistentDataPath) + SETTINGS_DATA_FILENAME) {}
 
-Settings Settings::of(const AppProcess& app) {
-    return Settings(app.dirs.persistentDataPath);
+Settings Settings::of(AppProcess& app) {
+    return Settings(app.files(), app.dirs.persistentDataPath);
 }
 
 bool Settings::isSettingDataExist() const {
-    return files::exists(path_);
+    return files_->exists(path_);
 }
 
 SettingData Settings::getSettingData() const {
     if (!isSettingDataExist()) saveSettingData(SettingData{});
     std::string text;
     try {
-        text = files::readText(path_);
+        text = files_->readText(path_);
     } catch (const StorageError& e) {
         throw SettingsFileError(std::string("settings file unreadable: ") + e.what());
     }
@@ -31,7 +30,7 @@ SettingData Settings::getSettingData() const {
 }
 
 void Settings::saveSettingData(const SettingData& settingData) const {
-    files::writeText(path_, toJsonText(settingData));
+    files_->writeText(path_, toJsonText(settingData));
 }
 
 void Settings::setAddressAndSave(const std::string& clientAddress) const {

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/storage/PreferenceStore.h"  // StorageError
+#include "platform/storage/FileStore.h"
 
 namespace qv {
 
@@ -24,8 +24,8 @@ class Settings {
   public:
     static constexpr const char* SETTINGS_DATA_FILENAME = "/SettingJson.json";
 
-    explicit Settings(std::string persistentDataPath);
-    static Settings of(const AppProcess& app);
+    Settings(FileStore& files, std::string persistentDataPath);
+    static Settings of(AppProcess& app);
 
     bool isSettingDataExist() const;
     // Makes the file with a null address first when it is missing.
@@ -40,6 +40,7 @@ class Settings {
     static SettingData fromJsonText(const std::string& text);
 
   private:
+    FileStore* files_;
     std::string path_;
 };
 

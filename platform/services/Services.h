@@ -1,6 +1,7 @@
 #pragma once
 // Interfaces to what a phone platform would provide. Desktop implementations
-// live in desktop/, recording doubles in platform/testing/.
+// live in desktop/, plain defaults in DefaultServices.h, test doubles in
+// tests/support/.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -3,6 +3,7 @@
 namespace qv {
 
 void MemoryPreferenceStore::SetString(std::string_view key, std::string_view value) {
+    check("set", key);
     values_.insert_or_assign(std::string(key), PrefValue(std::string(value)));
 }
 
@@ -14,6 +15,7 @@ std::string MemoryPreferenceStore::GetString(std::string_view key) const {
 }
 
 void MemoryPreferenceStore::SetInt(std::string_view key, int32_t value) {
+    check("set", key);
     values_.insert_or_assign(std::string(key), PrefValue(value));
 }
 
@@ -25,11 +27,13 @@ int32_t MemoryPreferenceStore::GetInt(std::string_view key) const {
 }
 
 void MemoryPreferenceStore::DeleteKey(std::string_view key) {
+    check("delete", key);
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
 }
 
 void MemoryPreferenceStore::DeleteAll() {
+    check("delete", "every key");
     values_.clear();
 }
 
@@ -38,6 +42,7 @@ bool MemoryPreferenceStore::HasKey(std::string_view key) const {
 }
 
 void MemoryPreferenceStore::apply(const PrefBatch& batch) {
+    check("batch", batch.empty() ? std::string_view() : std::string_view(batch.ops()[0].key));
     if (failAfter_ >= 0 && static_cast<int>(batch.ops().size()) > failAfter_) {
         failAfter_ = -1;
         throw StorageError("preference batch failed (injected)");

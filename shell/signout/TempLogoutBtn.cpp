@@ -35,6 +35,7 @@ SignOutPieces signOutPieces(AppProcess& app) {
         pad.ResetPINAB();
     };
     pieces.friendFilePath = SaveFriendData::friendFilePath(app);
+    pieces.files = &app.files();
     pieces.prefs = &app.prefs();
     return pieces;
 }
@@ -71,7 +72,7 @@ bool TempLogoutBtn::TempLogout() {
 
 void finishPendingSignOut(AppProcess& app) {
     try {
-        if (completePendingSignOut(SaveFriendData::friendFilePath(app), app.prefs()))
+        if (completePendingSignOut(app.files(), SaveFriendData::friendFilePath(app), app.prefs()))
             app.log().write("sign-out completed at start");
     } catch (const std::exception& e) {
         app.log().write(std::string("sign-out still pending: ") + e.what());

@@ -72,24 +72,20 @@ struct AddPanel {
         SaveFriendData::state(*app).inboxRebuilder = [this] { inboxRebuilt = true; };
         app->prefs().SetString(prefkeys::NewFriendTag, "TagBtn2");
     }
-    ~AddPanel() {
-        std::error_code ec;
-        std::filesystem::remove_all(app->dirs.persistentDataPath, ec);
-    }
     AddOutcome add(const std::string& c, const std::string& n) {
         code.text = c;
         nick.text = n;
         return store.CreateNewFriend();
     }
     FriendMap file() {
-        return parseFriendList(files::readText(SaveFriendData::friendFilePath(*app)));
+        return parseFriendList(app->files().readText(SaveFriendData::friendFilePath(*app)));
     }
 };
 
 TEST(AddFriend, RefusalShowsOneMessageAndChangesNothing) {
     AddPanel p;
     SaveFriendData::rebuildFriendFile(*p.app);
-    std::string before = files::readText(SaveFriendData::friendFilePath(*p.app));
+    std::string before = p.app->files().readText(SaveFriendData::friendFilePath(*p.app));
     EXPECT_EQ(p.add("wrong", ""), AddOutcome::NicknameEmpty);
     EXPECT_TRUE(p.error.activeSelf());
     EXPECT_EQ(p.error.text, "Nickname empty");
@@ -99,7 +95,7 @@ TEST(AddFriend, RefusalShowsOneMessageAndChangesNothing) {
     EXPECT_EQ(p.error.text, "Wrong code size.");
     EXPECT_EQ(p.add(builtinIdentity().code(), "Dora"), AddOutcome::CodeKnown);
     EXPECT_EQ(p.error.text, "You already have this friend code");
-    EXPECT_EQ(files::readText(SaveFriendData::friendFilePath(*p.app)), before);
+    EXPECT_EQ(p.app->files().readText(SaveFriendData::friendFilePath(*p.app)), before);
     EXPECT_FALSE(p.success.activeSelf());
     EXPECT_FALSE(p.inboxRebuilt);
 }

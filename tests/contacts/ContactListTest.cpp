@@ -44,7 +44,7 @@ struct ContactList : ::testing::Test {
     void SetUp() override {
         FriendMap m;
         for (const auto& f : {carol, alice, bob}) m[f.Address] = f;
-        files::writeText(SaveFriendData::friendFilePath(p.app()), serializeFriendList(m));
+        p.app().files().writeText(SaveFriendData::friendFilePath(p.app()), serializeFriendList(m));
         p.load(kMainScene);
     }
 };

@@ -37,7 +37,6 @@ TEST(TagPicker, ArrowsSetTheChosenTagAndItsColour) {
     picker.NextLabel();
     EXPECT_EQ(picker.TagBtn, "TagBtn0");
     EXPECT_EQ(example.color, Color::rgb255(32, 56, 78));
-    std::filesystem::remove_all(app->dirs.persistentDataPath);
 }
 
 TEST(Colours, TableAndFallbackForUnknownTags) {
@@ -58,7 +57,6 @@ TEST(Colours, TableAndFallbackForUnknownTags) {
     EXPECT_EQ(img.color, ui::kWhite);
     ex.SwitchTagImg(&img, "TagBtn3");
     EXPECT_EQ(img.color, Color::rgb255(115, 174, 74));
-    std::filesystem::remove_all(app->dirs.persistentDataPath);
 }
 
 // A friend selected for editing, as the contact row would select it.
@@ -79,7 +77,6 @@ struct Edit : ::testing::Test {
         SaveFriendData::SaveNewFriendData(*app, cara);
         select(bob);
     }
-    ~Edit() override { std::filesystem::remove_all(app->dirs.persistentDataPath); }
     void select(const FriendInfo& f) {
         app->prefs().SetString(prefkeys::FriendAddress, f.Address);
         app->prefs().SetString(prefkeys::FriendNickName, f.NickName);

@@ -1,14 +1,13 @@
 // The file rules of every rebuild, the built-in contact, and a damaged file.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 
 #include "contacts/store/FriendFile.h"
 #include "contacts/store/SaveFriendData.h"
-#include "platform/storage/Files.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/DeepJson.h"
+#include "tests/support/MemoryStores.h"
 
 namespace qv {
 namespace {
@@ -19,16 +18,13 @@ namespace fs = std::filesystem;
 struct Store : ::testing::Test {
     std::unique_ptr<AppProcess> app = AppProcess::inMemory(configWithBuiltin());
     std::string path = SaveFriendData::friendFilePath(*app);
-    ~Store() override {
-        std::error_code ec;
-        fs::remove_all(app->dirs.persistentDataPath, ec);
-    }
     FriendInfo builtin() const {
         return {builtinIdentity().boxKey, "quorvel", "QuorvelTag", builtinIdentity().address};
     }
     std::vector<std::string> namesInFile() {
         std::vector<std::string> n;
-        for (const auto& [k, v] : parseFriendList(files::readText(path))) n.push_back(v.NickName);
+        for (const auto& [k, v] : parseFriendList(app->files().readText(path)))
+            n.push_back(v.NickName);
         return n;
     }
     // The old text kept beside a new file holding only the built-in contact.
@@ -36,14 +32,12 @@ struct Store : ::testing::Test {
 };
 
 TEST_F(Store, FreshInstallMakesTheFileWithOnlyTheBuiltinContactOwnerOnly) {
-    ASSERT_FALSE(files::exists(path));
+    ASSERT_FALSE(app->files().exists(path));
     EXPECT_FALSE(SaveFriendData::rebuildFriendFile(*app));
-    FriendMap m = parseFriendList(files::readText(path));
+    FriendMap m = parseFriendList(app->files().readText(path));
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m.at(builtinIdentity().address), builtin());
-    struct stat st {};
-    ASSERT_EQ(::stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(memoryFiles(*app).entries().at(path).ownerOnly);
 }
 
 TEST_F(Store, RebuildOrdersByNicknameAndRestoresAHandEditedBuiltinContact) {
@@ -55,7 +49,7 @@ TEST_F(Store, RebuildOrdersByNicknameAndRestoresAHandEditedBuiltinContact) {
     hand[bob.Address] = bob;
     // The built-in entry renamed and re-keyed by hand.
     hand[builtinIdentity().address] = {"00", "zed", "TagBtn1", builtinIdentity().address};
-    files::writeText(path, serializeFriendList(hand));
+    app->files().writeText(path, serializeFriendList(hand));
 
     EXPECT_TRUE(SaveFriendData::rebuildFriendFile(*app));
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"Alice", "bob", "carol", "quorvel"}));
@@ -64,20 +58,20 @@ TEST_F(Store, RebuildOrdersByNicknameAndRestoresAHandEditedBuiltinContact) {
     // Deleted by hand: put back.
     FriendMap noBuiltin;
     noBuiltin[bob.Address] = bob;
-    files::writeText(path, serializeFriendList(noBuiltin));
+    app->files().writeText(path, serializeFriendList(noBuiltin));
     SaveFriendData::rebuildFriendFile(*app);
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"bob", "quorvel"}));
 }
 
 TEST_F(Store, DamagedFileIsSetAsideAndTheListRestartsWithTheBuiltinContact) {
-    files::writeText(path, "{\"half\":{\"NickName\":\"Ali");
+    app->files().writeText(path, "{\"half\":{\"NickName\":\"Ali");
     SaveFriendData::rebuildFriendFile(*app);
     expectSetAside("{\"half\":{\"NickName\":\"Ali");
 }
 
 TEST_F(Store, FileNestedPastTheLimitIsSetAsideAsADamagedOne) {
     const std::string deep = "{\"x\":" + testing::deepObject(100000) + "}";
-    files::writeText(path, deep);
+    app->files().writeText(path, deep);
     SaveFriendData::rebuildFriendFile(*app);
     expectSetAside(deep);
 }
@@ -85,11 +79,10 @@ TEST_F(Store, FileNestedPastTheLimitIsSetAsideAsADamagedOne) {
 void Store::expectSetAside(const std::string& old) {
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"quorvel"}));
     int setAside = 0;
-    for (const auto& e : fs::directory_iterator(app->dirs.persistentDataPath)) {
-        std::string name = e.path().filename().string();
-        if (name.rfind("FriendJson.json.damaged-", 0) == 0) {
+    for (const auto& [file, entry] : memoryFiles(*app).entries()) {
+        if (file.rfind(path + ".damaged-", 0) == 0) {
             ++setAside;
-            EXPECT_EQ(files::readText(e.path().string()), old);
+            EXPECT_EQ(std::string(entry.bytes.begin(), entry.bytes.end()), old);
         }
     }
     EXPECT_EQ(setAside, 1);
@@ -104,19 +97,17 @@ TEST_F(Store, UnknownTagIsKeptInTheFile) {
     FriendInfo odd = friendNamed("odd", "");
     FriendMap m;
     m[odd.Address] = odd;
-    files::writeText(path, serializeFriendList(m));
+    app->files().writeText(path, serializeFriendList(m));
     SaveFriendData::rebuildFriendFile(*app);
-    EXPECT_EQ(parseFriendList(files::readText(path)).at(odd.Address).Tag, "");
+    EXPECT_EQ(parseFriendList(app->files().readText(path)).at(odd.Address).Tag, "");
 }
 
 TEST(StoreWithoutBuiltin, NoBuiltinContactWhenNotConfiguredAndTheLogSaysSo) {
     auto app = AppProcess::inMemory();
     SaveFriendData::rebuildFriendFile(*app);
     EXPECT_TRUE(SaveFriendData::friends(*app).empty());
-    EXPECT_EQ(files::readText(SaveFriendData::friendFilePath(*app)), "{}");
+    EXPECT_EQ(app->files().readText(SaveFriendData::friendFilePath(*app)), "{}");
     EXPECT_TRUE(app->log().contains("Built-in contact not configured; no built-in contact shown"));
-    std::error_code ec;
-    fs::remove_all(app->dirs.persistentDataPath, ec);
 }
 
 }  // namespace

@@ -9,9 +9,10 @@
 #include "contacts/store/SaveFriendData.h"
 #include "platform/image/Png.h"
 #include "platform/storage/Files.h"
-#include "platform/testing/RecordingServices.h"
 #include "server_link/ServerCommunication.h"
 #include "tests/contacts/ContactsFixture.h"
+#include "tests/support/RecordingServices.h"
+#include "tests/support/TempDir.h"
 
 namespace qv {
 namespace {
@@ -37,6 +38,7 @@ TEST(QrCode, FriendCodeReadsBackExactly) {
 
 TEST(QrCode, ClipboardScannerReadsAPictureOrAPictureFileNamedOnTheClipboard) {
     auto app = AppProcess::inMemory();
+    installRecordingServices(*app);
     auto& clip = static_cast<RecordingClipboard&>(*app->clipboard);
     ClipboardQrScanner scanner(*app);
     std::optional<std::string> got = "untouched";
@@ -53,15 +55,16 @@ TEST(QrCode, ClipboardScannerReadsAPictureOrAPictureFileNamedOnTheClipboard) {
     // A picture file the user copied, as a path or as a file:// URI.
     clip.image.reset();
     Image qr = encodeQr(code, 5);
-    std::string path = app->dirs.temporaryCachePath + "/friend code.png";
+    test::TempDir copied;
+    std::string path = copied / "friend code.png";
     files::writeBytes(path, encodePng(qr));
     clip.text = path;
     EXPECT_EQ(scan(), code);
-    clip.text = "file://" + app->dirs.temporaryCachePath + "/friend%20code.png\n";
+    clip.text = "file://" + copied.str() + "/friend%20code.png\n";
     EXPECT_EQ(scan(), code);
     clip.text = "not a path";
     EXPECT_EQ(scan(), std::nullopt);
-    clip.text = app->dirs.temporaryCachePath + "/missing.png";
+    clip.text = copied / "missing.png";
     EXPECT_EQ(scan(), std::nullopt);
     files::writeText(path, "not a picture");
     clip.text = path;
@@ -82,7 +85,6 @@ TEST(QrEncoder, PictureIs300WideAndKeepsItsAspectRatio) {
     EXPECT_EQ(enc.codeTex, wide);
     enc.qrEncodeFinished(nullptr);  // no picture: nothing changes
     EXPECT_EQ(pic.image, wide);
-    std::filesystem::remove_all(app->dirs.persistentDataPath);
 }
 
 struct OwnCode : ::testing::Test {
@@ -126,7 +128,7 @@ TEST_F(OwnCode, ScreenPictureIsWrittenAsPngAndSharedWithoutTheShareFlag) {
     EXPECT_TRUE(s.isFile);
     EXPECT_EQ(s.subject, "My QR Code");
     EXPECT_EQ(s.what, p.app().dirs.temporaryCachePath + "/shared img.png");
-    auto bytes = files::readBytes(s.what);
+    auto bytes = p.app().files().readBytes(s.what);
     ASSERT_GT(bytes.size(), 8u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 8),
               (std::vector<uint8_t>{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'}));
@@ -135,6 +137,7 @@ TEST_F(OwnCode, ScreenPictureIsWrittenAsPngAndSharedWithoutTheShareFlag) {
 
 TEST(ShareFile, FriendFileIsSharedOnlyWhenItExists) {
     auto app = AppProcess::inMemory();
+    installRecordingServices(*app);
     View btn("ShareFileEntry");
     Share share(*app);
     share.ExportFriendList();
@@ -146,7 +149,6 @@ TEST(ShareFile, FriendFileIsSharedOnlyWhenItExists) {
     app->scheduler().runEndOfFrame();
     ASSERT_EQ(sheet.shared.size(), 1u);
     EXPECT_EQ(sheet.shared[0].what, SaveFriendData::friendFilePath(*app));
-    std::filesystem::remove_all(app->dirs.persistentDataPath);
 }
 
 TEST(Scan, FillsTheCodeOnceAndTurnsTheCameraOff) {

@@ -42,7 +42,7 @@ void importInto(test::Phone& p, const std::string& number) {
 }
 
 FriendMap listOf(test::Phone& p) {
-    return parseFriendList(files::readText(SaveFriendData::friendFilePath(p.app())));
+    return parseFriendList(p.app().files().readText(SaveFriendData::friendFilePath(p.app())));
 }
 
 TEST(ExportNumber, FourDigitsFrom1000To9998) {
@@ -104,7 +104,7 @@ TEST(Transfer, ExportThenImportOnAnotherDataDirectoryGivesTheSameList) {
     for (const auto& f : {friendNamed("Zoe", "TagBtn4"), friendNamed("Ann", "TagBtn1"),
                           friendNamed("\u674e\u96f7", "TagBtn0")})
         m[f.Address] = f;
-    files::writeText(SaveFriendData::friendFilePath(a.app()), serializeFriendList(m));
+    a.app().files().writeText(SaveFriendData::friendFilePath(a.app()), serializeFriendList(m));
     a.load(kMainScene);
     std::string number = exportFrom(a);
     EXPECT_TRUE(ServerCommunication::shared(a.app()).is_shared_cliked);
@@ -133,14 +133,14 @@ TEST(Transfer, WrongNumberShowsFailPopUpAndKeepsTheList) {
     a.load(kMainScene);
     SaveFriendData::SaveNewFriendData(a.app(), friendNamed("Ann", "TagBtn1"));
     std::string number = exportFrom(a);
-    std::string before = files::readText(SaveFriendData::friendFilePath(a.app()));
+    std::string before = a.app().files().readText(SaveFriendData::friendFilePath(a.app()));
     std::string wrong = number == "1000" ? "1001" : std::to_string(std::stoi(number) - 1);
     importInto(a, wrong);
     // One wrong number in a few hundred passes the padding check; the list
     // check refuses it then.
     EXPECT_TRUE(a.shown(kImport + "/FailPopUp"));
     EXPECT_FALSE(a.shown(kImport + "/SuccessPopUp"));
-    EXPECT_EQ(files::readText(SaveFriendData::friendFilePath(a.app())), before);
+    EXPECT_EQ(a.app().files().readText(SaveFriendData::friendFilePath(a.app())), before);
     EXPECT_EQ(a.text(kImport + "/Card/encrypted_imported_friend_list").size(), 33u);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/engine/Effects.h"
 #include "platform/image/Png.h"
 #include "platform/storage/Files.h"
+#include "tests/support/TempDir.h"
 
 namespace qv::desktop {
 namespace {
@@ -127,7 +128,8 @@ TEST(SoftwareSurface, ScreenCaptureShowsTextSetInTheSameFrame) {
 
 TEST(SoftwareSurface, ScreenshotFileIsThePngOfWhatIsDrawn) {
     auto app = appWithScene([](View& root) { ui::panel(root, "Box", kRed, {0, 0}, {50, 50}); });
-    const std::string file = app->dirs.temporaryCachePath + "/shot.png";
+    test::TempDir dir;
+    const std::string file = dir / "shot.png";
     ASSERT_TRUE(renderToPng(*app, file));
     RgbPicture decoded = decodePngRgb(files::readBytes(file));
     SoftwareSurface surface(*app);

@@ -1,11 +1,12 @@
 // Desktop services: the share sheet's folder, the URL opener's checks, PNGs.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "TestScene.h"
 #include "desktop/DesktopServices.h"
 #include "platform/image/Png.h"
 #include "platform/storage/Files.h"
+#include "tests/support/MemoryStores.h"
+#include "tests/support/TempDir.h"
 
 namespace qv::desktop {
 namespace {
@@ -36,7 +37,8 @@ TEST(UrlOpener, OnlyWebAddressesReachTheSystemOpener) {
 
 TEST(UrlOpener, AddressIsOneArgumentNotAShellLine) {
     auto app = AppProcess::inMemory();
-    const std::string marker = app->dirs.temporaryCachePath + "/ran";
+    test::TempDir dir;
+    const std::string marker = dir / "ran";
     // Were the address given to a shell, the part after ';' would create the marker.
     EXPECT_TRUE(spawnDetached({"true", "https://x.example/;touch " + marker}));
     EXPECT_FALSE(spawnDetached({"/nonexistent/program"}));
@@ -49,13 +51,11 @@ TEST(ShareSheet, FilesGoToTheShareFolderAndTextsToTheClipboard) {
     EXPECT_EQ(shareFolderOf(*app), app->dirs.persistentDataPath + "/shared");
     FolderShareSheet sheet(*app, shareFolderOf(*app));
     const std::string src = app->dirs.temporaryCachePath + "/shared img.png";
-    files::writeBytes(src, {1, 2, 3});
+    app->files().writeBytes(src, {1, 2, 3});
     sheet.shareFile(src, "My QR Code");
     const std::string saved = shareFolderOf(*app) + "/shared img.png";
-    EXPECT_EQ(files::readBytes(saved), (std::vector<uint8_t>{1, 2, 3}));
-    struct stat st {};
-    ASSERT_EQ(stat(saved.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0u) << "owner-only";
+    EXPECT_EQ(app->files().readBytes(saved), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(memoryFiles(*app).entries().at(saved).ownerOnly);
 
     sheet.shareText("0x1kabc+def", "");
     EXPECT_EQ(app->clipboard->getText(), "0x1kabc+def");

@@ -1,12 +1,12 @@
 #pragma once
 // Accounts with real keys, and envelopes signed the way the app signs them.
-#include <filesystem>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "identity/crypto/Libsodium.h"
 #include "server_link/records/QuorvelTransaction.h"
+#include "tests/support/TempDir.h"
 
 namespace qv::testing {
 
@@ -71,19 +71,6 @@ inline std::string frameText(const std::string& type, const nlohmann::ordered_js
     return f.dump();
 }
 
-// A fresh directory under the system temp dir, removed with the object.
-struct TempDir {
-    std::filesystem::path path;
-    TempDir() {
-        path = std::filesystem::temp_directory_path() /
-               ("qv-devserver-" + Libsodium::ByteToHex(Libsodium::make_Nonce()).substr(0, 16));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string str() const { return path.string(); }
-};
+using TempDir = qv::test::TempDir;
 
 }  // namespace qv::testing

@@ -17,6 +17,7 @@
 #include "platform/net/ChannelPushMessaging.h"
 #include "scenes/Scenes.h"
 #include "tests/support/Phone.h"
+#include "tests/support/TempDir.h"
 
 namespace qv::e2e {
 
@@ -121,7 +122,7 @@ class TwoPeople : public ::testing::Test {
   protected:
     TwoPeople() {
         devserver::DevServerOptions o;
-        o.dataDir = dir.string();
+        o.dataDir = dir.str();
         o.serviceAccount = false;
         o.heartbeatMs = 500;  // the phones run ahead of real time: pings keep their links
         server = std::make_unique<devserver::DevServer>(o);
@@ -133,7 +134,6 @@ class TwoPeople : public ::testing::Test {
         a.reset();
         b.reset();
         server->stop();
-        std::filesystem::remove_all(dir);
     }
     // Both phones run frames while the server answers over loopback.
     bool until(const std::function<bool()>& pred, int wallMs = 5000) {
@@ -147,9 +147,7 @@ class TwoPeople : public ::testing::Test {
         return pred();
     }
 
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("qv-e2e-" + std::to_string(RealClock().unixMs()) + "-" +
-                                 std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    test::TempDir dir{"qv-e2e"};
     std::unique_ptr<devserver::DevServer> server;
     std::shared_ptr<BeastWebSocketFactory> sockets = std::make_shared<BeastWebSocketFactory>();
     std::unique_ptr<Person> a, b;

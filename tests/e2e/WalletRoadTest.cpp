@@ -20,6 +20,7 @@
 #include "platform/net/CurlHttpClient.h"
 #include "scenes/Scenes.h"
 #include "server_link/Global.h"
+#include "tests/support/TempDir.h"
 #include "wallet/WalletCommunication.h"
 
 namespace qv {
@@ -83,7 +84,7 @@ class WalletRoad : public ::testing::Test {
   protected:
     WalletRoad() {
         devserver::DevServerOptions o;
-        o.dataDir = dir.string();
+        o.dataDir = dir.str();
         o.serviceAccount = false;
         server = std::make_unique<devserver::DevServer>(o);
         server->start();
@@ -95,7 +96,6 @@ class WalletRoad : public ::testing::Test {
         a.reset();
         b.reset();
         server->stop();
-        std::filesystem::remove_all(dir);
     }
     bool until(const std::function<bool()>& pred, int wallMs = 5000) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(wallMs);
@@ -118,10 +118,7 @@ class WalletRoad : public ::testing::Test {
         return h.data().m_listDataForTransferDetail;
     }
 
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("qv-wallet-road-" + std::to_string(::getpid()) + "-" +
-         std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    test::TempDir dir{"qv-wallet-road"};
     std::unique_ptr<devserver::DevServer> server;
     std::unique_ptr<Holder> a, b;
 };

@@ -56,7 +56,7 @@ TEST(Settings, FirstReadMakesTheFileWithANullAddress) {
     SettingData data = settings.getSettingData();
     EXPECT_FALSE(data.clientAddress.has_value());
     EXPECT_TRUE(settings.isSettingDataExist());
-    EXPECT_EQ(files::readText(settings.path()), "{\"clientAddress\":null}");
+    EXPECT_EQ(app->files().readText(settings.path()), "{\"clientAddress\":null}");
 }
 
 TEST(Settings, StoringAnAddressRewritesTheWholeFile) {
@@ -64,7 +64,7 @@ TEST(Settings, StoringAnAddressRewritesTheWholeFile) {
     Settings settings = Settings::of(*app);
     settings.setAddressAndSave("0x1kfirst");
     settings.setAddressAndSave("0x1ksecond");
-    EXPECT_EQ(files::readText(settings.path()), "{\"clientAddress\":\"0x1ksecond\"}");
+    EXPECT_EQ(app->files().readText(settings.path()), "{\"clientAddress\":\"0x1ksecond\"}");
     EXPECT_EQ(settings.getSettingData().clientAddress, "0x1ksecond");
 }
 
@@ -72,10 +72,10 @@ TEST(Settings, UnparsableFileIsAnErrorAndLeftAsItIs) {
     TempApp app;
     Settings settings = Settings::of(*app);
     for (const char* bad : {"{not json", "[1,2]", "{\"clientAddress\":5}", ""}) {
-        files::writeText(settings.path(), bad);
+        app->files().writeText(settings.path(), bad);
         EXPECT_THROW(settings.getSettingData(), SettingsFileError) << bad;
         EXPECT_THROW(settings.setAddressAndSave("0x1k"), SettingsFileError) << bad;
-        EXPECT_EQ(files::readText(settings.path()), bad);
+        EXPECT_EQ(app->files().readText(settings.path()), bad);
     }
 }
 
@@ -88,7 +88,7 @@ TEST(SignOutClearing, ClearsInOrderAndKeepsTheSettingsFile) {
     prefs.SetString(prefkeys::WalletKey(2), "k2");
     prefs.SetInt(prefkeys::Vibration, 2);
     const std::string friendFile = app->dataPath("/FriendJson.json");
-    files::writeText(friendFile, "{}");
+    app->files().writeText(friendFile, "{}");
     Settings::of(*app).setAddressAndSave("0x1kold");
 
     std::vector<std::string> order;
@@ -99,14 +99,15 @@ TEST(SignOutClearing, ClearsInOrderAndKeepsTheSettingsFile) {
     };
     pieces.resetPinPad = [&] {
         order.push_back("pinpad");
-        EXPECT_TRUE(files::exists(friendFile));  // the file goes only after the pad
+        EXPECT_TRUE(app->files().exists(friendFile));  // the file goes only after the pad
     };
     pieces.friendFilePath = friendFile;
+    pieces.files = &app->files();
     pieces.prefs = &prefs;
     clearLocalStateForSignOut(pieces);
 
     EXPECT_EQ(order, (std::vector<std::string>{"friends", "pinpad"}));
-    EXPECT_FALSE(files::exists(friendFile));
+    EXPECT_FALSE(app->files().exists(friendFile));
     EXPECT_TRUE(prefs.all().empty());
     EXPECT_EQ(prefs.GetString(prefkeys::MyPIN), "");
     EXPECT_EQ(prefs.GetInt(prefkeys::WalletLength), 0);
@@ -118,24 +119,26 @@ TEST(SignOutClearing, AFailingStepStillDeletesTheKeysAndLeavesTheRestForTheNextS
     PreferenceStore& prefs = app->prefs();
     prefs.SetString(prefkeys::MyPIN, "pin");
     prefs.SetString(prefkeys::MyPrivateKey, "key");
-    // The friend file cannot be removed: a directory that is not empty.
     const std::string friendFile = app->dataPath("/FriendJson.json");
-    files::ensureDirectory(friendFile);
-    files::writeText(friendFile + "/x", "{}");
+    app->files().writeText(friendFile, "{}");
     SignOutPieces pieces;
     pieces.friendFilePath = friendFile;
+    pieces.files = &app->files();
     pieces.prefs = &prefs;
+    app->writeFaults()->failWrite(2);  // the mark is stored, the friend file stays
     EXPECT_THROW(clearLocalStateForSignOut(pieces), StorageError);
     EXPECT_EQ(prefs.all().size(), 1u);  // only the pending mark
     EXPECT_FALSE(prefkeys::hasAccount(prefs));
 
-    EXPECT_THROW(completePendingSignOut(friendFile, prefs), StorageError);  // still stuck
-    EXPECT_EQ(prefs.GetInt(prefkeys::SignOutPending), 1);
-    files::remove(friendFile + "/x");
-    EXPECT_TRUE(completePendingSignOut(friendFile, prefs));
-    EXPECT_FALSE(files::exists(friendFile));
+    EXPECT_TRUE(app->files().exists(friendFile));
+
+    app->writeFaults()->failWrite(1);
+    EXPECT_THROW(completePendingSignOut(app->files(), friendFile, prefs), StorageError);
+    EXPECT_EQ(prefs.GetInt(prefkeys::SignOutPending), 1);  // still stuck
+    EXPECT_TRUE(completePendingSignOut(app->files(), friendFile, prefs));
+    EXPECT_FALSE(app->files().exists(friendFile));
     EXPECT_TRUE(prefs.all().empty());
-    EXPECT_FALSE(completePendingSignOut(friendFile, prefs));  // nothing pending any more
+    EXPECT_FALSE(completePendingSignOut(app->files(), friendFile, prefs));  // nothing pending
 }
 
 TEST(SignOutClearing, AMarkThatCannotBeStoredChangesNothing) {
@@ -144,16 +147,17 @@ TEST(SignOutClearing, AMarkThatCannotBeStoredChangesNothing) {
     prefs.SetString(prefkeys::MyPIN, "pin");
     prefs.SetString(prefkeys::MyPrivateKey, "key");
     const std::string friendFile = app->dataPath("/FriendJson.json");
-    files::writeText(friendFile, "{}");
+    app->files().writeText(friendFile, "{}");
     bool friendsReset = false;
     SignOutPieces pieces;
     pieces.resetFriendList = [&] { friendsReset = true; };
     pieces.friendFilePath = friendFile;
+    pieces.files = &app->files();
     pieces.prefs = &prefs;
     prefs.failAfter(0);
     EXPECT_THROW(clearLocalStateForSignOut(pieces), SignOutNotStarted);
     EXPECT_FALSE(friendsReset);
-    EXPECT_TRUE(files::exists(friendFile));
+    EXPECT_TRUE(app->files().exists(friendFile));
     EXPECT_TRUE(prefkeys::hasAccount(prefs));
 }
 

@@ -1,6 +1,5 @@
 #pragma once
-// A process in memory with its own temporary data directory, removed afterwards.
-#include <filesystem>
+// A process in memory, with its memory preference store at hand.
 #include <memory>
 
 #include "platform/AppProcess.h"
@@ -10,12 +9,6 @@ namespace qv::testing_identity {
 
 struct TempApp {
     std::unique_ptr<AppProcess> app = AppProcess::inMemory();
-    ~TempApp() {
-        std::string dir = app->dirs.persistentDataPath;
-        app.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     AppProcess& operator*() { return *app; }
     AppProcess* operator->() { return app.get(); }
     MemoryPreferenceStore& memoryPrefs() {

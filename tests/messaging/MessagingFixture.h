@@ -19,10 +19,10 @@
 #include "messaging/MessagingState.h"
 #include "messaging/time/DeviceCulture.h"
 #include "platform/engine/Ui.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
 #include "server_link/ServerCommunication.h"
 #include "server_link/SignedTransactions.h"
+#include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 
 namespace qv::test {

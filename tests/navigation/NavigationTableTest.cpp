@@ -11,9 +11,9 @@
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
 #include "tests/navigation/BuiltinContact.h"
+#include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 
 namespace qv::test {

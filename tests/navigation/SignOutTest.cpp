@@ -5,7 +5,6 @@
 
 #include <unistd.h>
 
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,13 +19,13 @@
 #include "messaging/compose/NoteDelivery.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/MemoryPreferenceStore.h"
-#include "platform/testing/FakeHttpClient.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
 #include "server_link/Global.h"
 #include "server_link/ServerCommunication.h"
 #include "shell/signout/TempLogoutBtn.h"
 #include "tests/navigation/BuiltinContact.h"
+#include "tests/support/FakeHttpClient.h"
+#include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 
 namespace qv::test {
@@ -92,7 +91,7 @@ void expectSignedOut(SignedInPhone& phone, const std::string& oldAddress) {
     EXPECT_EQ(phone.scene(), kStartScene);
     const std::map<std::string, PrefValue> fresh = {{"Vibration", PrefValue(int32_t{2})}};
     EXPECT_EQ(app.prefs().all(), fresh);
-    EXPECT_FALSE(files::exists(phone.friendFile()));
+    EXPECT_FALSE(phone.app().files().exists(phone.friendFile()));
     EXPECT_EQ(Settings::of(app).getSettingData().clientAddress, oldAddress);
     EXPECT_TRUE(UnlockedIdentity::of(app).MyPrivateKeyMemory.empty());
     EXPECT_TRUE(UnlockedIdentity::of(app).userPin.empty());
@@ -115,7 +114,7 @@ TEST(SignOut, InTheMainSceneClearsEverythingSendsTheClearingRequestAndClosesWith
         phone.fillAccount();
         const std::string address = phone.prefs().GetString(prefkeys::MyAddress);
         const std::string seed = UnlockedIdentity::of(phone.app()).MyPrivateKeyMemory;
-        ASSERT_TRUE(files::exists(phone.friendFile()));
+        ASSERT_TRUE(phone.app().files().exists(phone.friendFile()));
         FakeWebSocket* socket = phone.sockets->last().get();
         ASSERT_NE(socket, nullptr);
 
@@ -174,8 +173,10 @@ TEST(SignOut, ANewAccountAfterwardsFindsOnlyTheBuiltInContactAndItsOwnWallet) {
     EXPECT_TRUE(messageData(app).empty());
     EXPECT_TRUE(notesInFlight(app).pending.empty());
     EXPECT_TRUE(notesInFlight(app).unsent.empty());
-    EXPECT_NE(files::readText(phone.friendFile()).find(builtin().address), std::string::npos);
-    EXPECT_EQ(files::readText(phone.friendFile()).find(phone.friendOf.address), std::string::npos);
+    EXPECT_NE(phone.app().files().readText(phone.friendFile()).find(builtin().address),
+              std::string::npos);
+    EXPECT_EQ(phone.app().files().readText(phone.friendFile()).find(phone.friendOf.address),
+              std::string::npos);
 }
 
 TEST(SignOut, CancelKeepsEverythingAndWipesTheShownKey) {
@@ -183,7 +184,7 @@ TEST(SignOut, CancelKeepsEverythingAndWipesTheShownKey) {
     phone.signUp("1234");
     phone.fillAccount();
     const auto prefsBefore = phone.prefs().all();
-    const std::string fileBefore = files::readText(phone.friendFile());
+    const std::string fileBefore = phone.app().files().readText(phone.friendFile());
     FakeWebSocket* socket = phone.sockets->last().get();
 
     phone.openSignOut();
@@ -194,7 +195,7 @@ TEST(SignOut, CancelKeepsEverythingAndWipesTheShownKey) {
     EXPECT_TRUE(phone.view(kCard + "/KeyBox/PrivateKeyText").text.empty());
     EXPECT_EQ(phone.scene(), kMainScene);
     EXPECT_EQ(phone.prefs().all(), prefsBefore);
-    EXPECT_EQ(files::readText(phone.friendFile()), fileBefore);
+    EXPECT_EQ(phone.app().files().readText(phone.friendFile()), fileBefore);
     EXPECT_FALSE(socket->closeRequested);
     EXPECT_EQ(SaveFriendData::friends(phone.app()).size(), 2u);
     EXPECT_EQ(SignUpAndIn::of(phone.app()).walletKeyDictionary.size(), 2u);
@@ -218,7 +219,7 @@ TEST(SignOut, ThatCannotStartSaysSoAndChangesNothing) {
     EXPECT_TRUE(phone.shown(kCard + "/ErrorText"));
     EXPECT_EQ(phone.text(kCard + "/ErrorText"), TempLogoutBtn::kNotStartedText);
     EXPECT_EQ(phone.prefs().all(), prefsBefore);
-    EXPECT_TRUE(files::exists(phone.friendFile()));
+    EXPECT_TRUE(phone.app().files().exists(phone.friendFile()));
     EXPECT_FALSE(phone.sockets->last()->closeRequested);
     EXPECT_FALSE(UnlockedIdentity::of(phone.app()).MyPrivateKeyMemory.empty());
     EXPECT_EQ(SaveFriendData::friends(phone.app()).size(), 2u);
@@ -231,11 +232,8 @@ TEST(SignOut, CutShortAtAnyStepTheNextStartIsSignedInOrFullySignedOut) {
     const size_t stepCount = signOutSteps(SignOutPieces{}).size();
     for (size_t done = 0; done <= stepCount; ++done) {
         SCOPED_TRACE("steps done before the crash: " + std::to_string(done));
-        const std::string dir =
-            (std::filesystem::temp_directory_path() /
-             ("quorvel-signout-" + std::to_string(::getpid()) + "-" + std::to_string(done)))
-                .string();
-        std::filesystem::remove_all(dir);
+        TempDir tmp("quorvel-signout");
+        const std::string dir = tmp.str();
         std::string address;
         size_t prefCount = 0;
         {
@@ -254,12 +252,11 @@ TEST(SignOut, CutShortAtAnyStepTheNextStartIsSignedInOrFullySignedOut) {
             again.run(1300);
             EXPECT_TRUE(again.shown(kAutoLogin));
             EXPECT_EQ(again.prefs().all().size(), prefCount);
-            EXPECT_TRUE(files::exists(again.friendFile()));
+            EXPECT_TRUE(again.app().files().exists(again.friendFile()));
         } else {
             EXPECT_FALSE(prefkeys::hasAccount(again.prefs()));
             expectSignedOut(again, address);
         }
-        std::filesystem::remove_all(dir);
     }
 }
 

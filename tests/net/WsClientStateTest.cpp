@@ -1,8 +1,8 @@
 // WsClient's state table and queue rules, against the scripted transport.
 #include <gtest/gtest.h>
 
-#include "platform/testing/FakeWebSocket.h"
 #include "server_link/WsClient.h"
+#include "tests/support/FakeWebSocket.h"
 
 namespace qv {
 namespace {

@@ -6,10 +6,13 @@
 
 #include <filesystem>
 
+#include "platform/AppProcess.h"
 #include "platform/config/AppConfig.h"
 #include "platform/log/Log.h"
+#include "platform/storage/FileStore.h"
 #include "platform/storage/Files.h"
 #include "tests/support/DeepJson.h"
+#include "tests/support/TempDir.h"
 
 namespace qv::test {
 namespace {
@@ -17,15 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 struct FilesTest : ::testing::Test {
-    fs::path dir;
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quorvel-files-XXXXXX").string();
-        dir = mkdtemp(tmpl.data());
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
-    }
+    test::TempDir tmp{"quorvel-files"};
+    fs::path dir = tmp.path();
     std::vector<std::string> entries() const {
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
@@ -79,6 +75,63 @@ TEST_F(FilesTest, RenameAndRemove) {
     EXPECT_THROW(files::rename(a, b), StorageError);
     files::ensureDirectory((dir / "x/y").string());
     EXPECT_TRUE(fs::is_directory(dir / "x/y"));
+}
+
+// What a kill in the middle of a write leaves ("<target>.tmp-XXXXXX") goes at
+// the next start; files that only look alike stay.
+TEST_F(FilesTest, StartRemovesTheTemporariesOfInterruptedWritesAndNothingElse) {
+    const std::vector<std::string> stale = {"FriendJson.json.tmp-a1B2c3",
+                                            "SettingJson.json.tmp-ZZZZZZ"};
+    const std::vector<std::string> kept = {"FriendJson.json", "notes.tmp-short", "x.tmp-abcdefg",
+                                           "FriendJson.json.damaged-17"};
+    for (const auto& name : stale) files::writeText((dir / name).string(), "half");
+    for (const auto& name : kept) files::writeText((dir / name).string(), "whole");
+    fs::create_directory(dir / "cache.tmp-abcdef");  // not a file: left alone
+    auto app = AppProcess::onDisk({}, dir.string(), /*virtualClock=*/true);
+    std::vector<std::string> want = kept;
+    want.insert(want.end(), {"cache", "cache.tmp-abcdef", "preferences.sqlite", "quorvel.log"});
+    std::sort(want.begin(), want.end());
+    std::vector<std::string> now;
+    for (const auto& name : entries())
+        if (name.rfind("preferences.sqlite", 0) != 0 || name == "preferences.sqlite")
+            now.push_back(name);
+    EXPECT_EQ(now, want);
+    for (const auto& name : stale)
+        EXPECT_TRUE(app->log().contains("Removed " + name + ", left by an interrupted write"));
+}
+
+TEST(MemoryFiles, InMemoryStoreKeepsFilesAndFailsTheChosenWrite) {
+    auto faults = std::make_shared<WriteFaults>();
+    MemoryFileStore store(faults);
+    store.writeText("/d/a", "A", /*ownerOnly=*/true);
+    store.rename("/d/a", "/d/b");
+    EXPECT_FALSE(store.exists("/d/a"));
+    EXPECT_EQ(store.readText("/d/b"), "A");
+    EXPECT_TRUE(store.entries().at("/d/b").ownerOnly);
+    EXPECT_THROW(store.readText("/d/a"), StorageError);
+    EXPECT_THROW(store.rename("/d/a", "/d/c"), StorageError);
+
+    faults->failWrite(2);  // the remove passes, the write fails and changes nothing
+    store.remove("/d/missing");
+    EXPECT_THROW(store.writeText("/d/b", "B"), StorageError);
+    EXPECT_TRUE(faults->fired());
+    EXPECT_EQ(store.readText("/d/b"), "A");
+    store.writeText("/d/b", "B");  // one failure only
+    EXPECT_EQ(store.readText("/d/b"), "B");
+
+    store.writeText("/d/b.tmp-abc123", "half");
+    store.writeText("/d/sub/b.tmp-abc123", "other folder");
+    EXPECT_EQ(store.removeStaleTemporaries("/d"), std::vector<std::string>{"b.tmp-abc123"});
+    EXPECT_TRUE(store.exists("/d/sub/b.tmp-abc123"));
+}
+
+TEST(MemoryFiles, AProcessInMemoryTouchesNoDisk) {
+    auto app = AppProcess::inMemory();
+    SCOPED_TRACE(app->dirs.persistentDataPath);
+    EXPECT_TRUE(app->files().exists(app->dirs.persistentDataPath));
+    EXPECT_FALSE(fs::exists(app->dirs.persistentDataPath));
+    app->files().writeText(app->dataPath("/FriendJson.json"), "{}");
+    EXPECT_FALSE(fs::exists(app->dataPath("/FriendJson.json")));
 }
 
 TEST_F(FilesTest, TheLogGoesToItsFileInOrder) {

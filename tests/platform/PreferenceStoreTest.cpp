@@ -14,23 +14,12 @@
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "platform/storage/OpenPreferences.h"
 #include "platform/storage/SqlitePreferenceStore.h"
+#include "tests/support/TempDir.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-    fs::path path;
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "quorvel-prefs-XXXXXX").string();
-        path = mkdtemp(tmpl.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
 
 // Each store under test, with a way to make its next batch fail half way.
 struct StoreMaker {
@@ -47,7 +36,7 @@ struct MemoryMaker : StoreMaker {
 
 struct SqliteMaker : StoreMaker {
     TempDir dir;
-    std::string file = (dir.path / "preferences.sqlite").string();
+    std::string file = (dir.path() / "preferences.sqlite").string();
     std::unique_ptr<SqlitePreferenceStore> s = std::make_unique<SqlitePreferenceStore>(file);
     PreferenceStore& store() override { return *s; }
     // A trigger in the database refuses the key: a real failure inside the transaction.
@@ -158,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(BothStores, PreferenceContractTest, ::testing::Values("
 
 TEST(SqlitePreferenceStoreTest, TheDatabaseIsOwnerOnlyAndValuesSurviveReopening) {
     TempDir dir;
-    std::string file = (dir.path / "preferences.sqlite").string();
+    std::string file = (dir.path() / "preferences.sqlite").string();
     {
         SqlitePreferenceStore prefs(file);
         prefs.SetString("MyAddress", "0x1kabc");
@@ -186,7 +175,7 @@ TEST(SqlitePreferenceStoreTest, TheDatabaseIsOwnerOnlyAndValuesSurviveReopening)
 
 TEST(SqlitePreferenceStoreTest, ANewDatabaseIsOwnerOnlyWhileOpen) {
     TempDir dir;
-    std::string file = (dir.path / "p.sqlite").string();
+    std::string file = (dir.path() / "p.sqlite").string();
     SqlitePreferenceStore prefs(file);
     prefs.SetString("k", "v");
     for (const char* suffix : {"", "-wal"}) {
@@ -198,7 +187,8 @@ TEST(SqlitePreferenceStoreTest, ANewDatabaseIsOwnerOnlyWhileOpen) {
 
 TEST(SqlitePreferenceStoreTest, AnUnopenablePathIsAStorageError) {
     TempDir dir;
-    EXPECT_THROW(SqlitePreferenceStore((dir.path / "no/such/dir/p.sqlite").string()), StorageError);
+    EXPECT_THROW(SqlitePreferenceStore((dir.path() / "no/such/dir/p.sqlite").string()),
+                 StorageError);
 }
 
 std::string readFile(const std::string& path) {
@@ -244,7 +234,7 @@ TEST(OpenPreferencesTest, ADamagedOrEmptyStoreIsKeptAsideAndANewOneBegins) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        const std::string file = (dir.path / "preferences.sqlite").string();
+        const std::string file = (dir.path() / "preferences.sqlite").string();
         c.damage(file);
         const std::string before = readFile(file);
         OpenedPreferences opened = openPreferences(file, 1767225600000);
@@ -260,7 +250,7 @@ TEST(OpenPreferencesTest, ADamagedOrEmptyStoreIsKeptAsideAndANewOneBegins) {
 
 TEST(OpenPreferencesTest, AMissingOrIntactStoreOpensAsItIs) {
     TempDir dir;
-    const std::string file = (dir.path / "preferences.sqlite").string();
+    const std::string file = (dir.path() / "preferences.sqlite").string();
     OpenedPreferences fresh = openPreferences(file, 1);
     EXPECT_EQ(fresh.setAsideAs, "");
     fresh.store->SetInt("Vibration", 2);
@@ -268,7 +258,7 @@ TEST(OpenPreferencesTest, AMissingOrIntactStoreOpensAsItIs) {
     OpenedPreferences again = openPreferences(file, 2);
     EXPECT_EQ(again.setAsideAs, "");
     EXPECT_EQ(again.store->GetInt("Vibration"), 2);
-    for (const auto& e : fs::directory_iterator(dir.path))
+    for (const auto& e : fs::directory_iterator(dir.path()))
         EXPECT_EQ(e.path().filename().string().find(".damaged-"), std::string::npos);
 }
 

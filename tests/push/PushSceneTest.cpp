@@ -5,11 +5,11 @@
 #include <thread>
 
 #include "identity/prefs/PrefKeys.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "push/ToggleGroupController.h"
 #include "scenes/Scenes.h"
 #include "server_link/Global.h"
 #include "server_link/ServerCommunication.h"
+#include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 
 namespace qv {

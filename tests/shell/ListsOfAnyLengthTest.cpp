@@ -10,8 +10,8 @@
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"
 #include "messaging/spam/SyncBlockedAccount.h"
 #include "platform/storage/Files.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
+#include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 
 namespace qv {
@@ -53,7 +53,7 @@ size_t viewsWithListsOf(int entries) {
                        {"signature", ""}}}};
         blocked += (i ? "," : "") + a;
     }
-    files::writeText(SaveFriendData::friendFilePath(app), serializeFriendList(friends));
+    app.files().writeText(SaveFriendData::friendFilePath(app), serializeFriendList(friends));
     phone.load(kMainScene);
     phone.run(100);
     onMessageCountList(app, counts);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/engine/Wiring.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
+#include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 
 namespace qv {

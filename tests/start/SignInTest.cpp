@@ -156,9 +156,8 @@ TEST(SignIn, AnAbandonedKeyIsDroppedOnTheWayBackToSignUp) {
 TEST(SignIn, ADamagedPreferenceStoreIsKeptAsideAndTheWelcomePageSaysSo) {
     for (const std::string& damage : {std::string(3000, '#'), std::string()}) {
         SCOPED_TRACE(damage.size());
-        const std::string dir = (std::filesystem::temp_directory_path() /
-                                 ("qv-prefs-" + Key::fresh().address.substr(4, 12)))
-                                    .string();
+        test::TempDir tmp("qv-prefs");
+        const std::string dir = tmp.str();
         {
             StartPhone phone({.storage = test::Storage::Disk, .dataDir = dir});
             phone.storeAccount("1234");
@@ -188,7 +187,6 @@ TEST(SignIn, ADamagedPreferenceStoreIsKeptAsideAndTheWelcomePageSaysSo) {
             phone.open();
             EXPECT_FALSE(phone.shown(kWelcome + "/SetAsideNotice")) << "said once";
         }
-        std::filesystem::remove_all(dir);
     }
 }
 

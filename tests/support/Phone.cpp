@@ -1,9 +1,5 @@
 #include "tests/support/Phone.h"
 
-#include <stdlib.h>
-
-#include <filesystem>
-
 #include "platform/engine/Ui.h"
 #include "platform/engine/UserActions.h"
 #include "scenes/Scenes.h"
@@ -11,12 +7,6 @@
 namespace qv::test {
 
 namespace {
-
-std::string makeTempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "quorvel-phone-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) throw HarnessError("cannot make a temporary data directory");
-    return tmpl;
-}
 
 template <class T, class P>
 T& service(const std::unique_ptr<P>& p, const char* what) {
@@ -31,24 +21,25 @@ Phone::Phone() : Phone(PhoneOptions{}) {}
 Phone::Phone(AppConfig config) : Phone(PhoneOptions{std::move(config)}) {}
 
 Phone::Phone(PhoneOptions options) : dataDir_(std::move(options.dataDir)) {
-    if (dataDir_.empty()) {
-        dataDir_ = makeTempDir();
-        ownsDir_ = true;
-    }
-    if (options.storage == Storage::Disk)
+    if (options.storage == Storage::Disk) {
+        if (dataDir_.empty()) {
+            ownDir_ = std::make_unique<TempDir>("quorvel-phone");
+            dataDir_ = ownDir_->str();
+        }
         app_ = AppProcess::onDisk(std::move(options.config), dataDir_, /*virtualClock=*/true);
-    else
+    } else if (dataDir_.empty()) {
+        app_ = AppProcess::inMemory(std::move(options.config));
+        dataDir_ = app_->dirs.persistentDataPath;
+    } else {
         app_ = AppProcess::inMemory(std::move(options.config), dataDir_);
+    }
+    installRecordingServices(*app_);
     app_->push = std::make_unique<ManualPushMessaging>();
     if (options.registerAppScenes) registerScenes(app_->scenes());
 }
 
 Phone::~Phone() {
-    app_.reset();
-    if (ownsDir_) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir_, ec);
-    }
+    app_.reset();  // before its folder goes
 }
 
 void Phone::check(const std::string& what, const std::string& path, const std::string& error) {

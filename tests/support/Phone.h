@@ -21,8 +21,9 @@
 #include <string>
 
 #include "platform/AppProcess.h"
-#include "platform/testing/RecordingServices.h"
 #include "tests/support/ManualPushMessaging.h"
+#include "tests/support/RecordingServices.h"
+#include "tests/support/TempDir.h"
 
 namespace qv::test {
 
@@ -38,8 +39,9 @@ enum class Storage {
 struct PhoneOptions {
     AppConfig config{};
     Storage storage = Storage::Memory;
-    // Data directory; empty = a fresh temporary one, removed with the phone.
-    // Give the same directory to a second phone to "restart the app" on disk.
+    // Data directory; empty = a fresh temporary one on disk, removed with the
+    // phone (a memory phone touches no disk). Give the same directory to a
+    // second disk phone to "restart the app".
     std::string dataDir;
     // Register the app's scenes (scenes/Scenes.h); tests of the engine or the
     // driver turn it off and register their own.
@@ -94,7 +96,7 @@ class Phone {
     std::string text(const std::string& path);  // text of the view (label of a button)
     View& root();
 
-    // The recording doubles a phone starts with (the app replaces none in tests).
+    // The test doubles a phone starts with (tests/support/RecordingServices.h).
     RecordingClipboard& clipboard();
     RecordingShareSheet& shareSheet();
     RecordingUrlOpener& urlOpener();
@@ -114,7 +116,7 @@ class Phone {
     void checkLookups();
 
     std::string dataDir_;
-    bool ownsDir_ = false;
+    std::unique_ptr<TempDir> ownDir_;
     const View* missesOf_ = nullptr;  // the scene root whose misses were reported
     size_t reportedMisses_ = 0;
     std::unique_ptr<AppProcess> app_;

@@ -19,6 +19,7 @@
 #include "server_link/NetworkRequestEventHandler.h"
 #include "server_link/ServerCommunication.h"
 #include "server_link/records/MessageCount.h"
+#include "tests/support/TempDir.h"
 
 namespace qv {
 namespace {
@@ -82,16 +83,14 @@ struct TestPhone {
 };
 
 struct TwoPhones : ::testing::Test {
-    fs::path dir;
+    test::TempDir tmp{"quorvel-e2e"};
+    fs::path dir = tmp.path();
     devserver::DevServerOptions options;
     std::unique_ptr<devserver::DevServer> server;
     std::shared_ptr<BeastWebSocketFactory> sockets = std::make_shared<BeastWebSocketFactory>();
     std::unique_ptr<TestPhone> a, b;
 
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "quorvel-e2e-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir = tmpl;
         options.dataDir = (dir / "server").string();
         fs::create_directories(options.dataDir);
         options.serviceAccount = false;
@@ -107,8 +106,6 @@ struct TwoPhones : ::testing::Test {
         a.reset();
         b.reset();
         server.reset();
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
 
     // Runs both phones' frames in real time until pred holds (at most ms).

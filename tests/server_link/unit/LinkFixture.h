@@ -11,9 +11,9 @@
 #include "identity/pin/UnlockedIdentity.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
-#include "platform/testing/FakeWebSocket.h"
-#include "platform/testing/RecordingServices.h"
 #include "server_link/ServerCommunication.h"
+#include "tests/support/FakeWebSocket.h"
+#include "tests/support/RecordingServices.h"
 
 namespace qv::testing_link {
 
@@ -43,6 +43,7 @@ struct LinkFixture : ::testing::Test {
     int inboxClears = 0;
 
     void SetUp() override {
+        installRecordingServices(*app);
         app->webSockets = factory;
         app->prefs().SetString("MyAddress", kAddress);
         app->scenes().registerScene(0, [](View& root, AppProcess&) { ui::node(root, "Start"); });

@@ -3,13 +3,13 @@
 
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
-#include "platform/testing/FakeWebSocket.h"
 #include "scenes/Scenes.h"
 #include "server_link/ServerCommunication.h"
 #include "shell/fps/ScrollViewController.h"
 #include "shell/navigation/NavigateButton.h"
 #include "shell/navigation/NextBackButton.h"
 #include "shell/navigation/TabBarBehaviour.h"
+#include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 
 namespace qv {

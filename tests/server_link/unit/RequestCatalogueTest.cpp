@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "identity/prefs/PrefKeys.h"
-#include "platform/testing/FakeHttpClient.h"
 #include "server_link/Global.h"
 #include "server_link/NetworkRequestEventHandler.h"
 #include "tests/server_link/unit/LinkFixture.h"
 #include "tests/server_link/unit/TestKeys.h"
+#include "tests/support/FakeHttpClient.h"
 
 namespace qv {
 namespace {

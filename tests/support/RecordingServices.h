@@ -1,11 +1,12 @@
 #pragma once
-// Platform services that record what the app asked of them: the defaults of a
-// process until a front end installs real ones, and the doubles of tests.
+// Test doubles of the platform services: they record what the app asked of them
+// and let a test set what the platform answers.
 #include <deque>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "platform/AppProcess.h"
 #include "platform/services/Services.h"
 
 namespace qv {
@@ -47,18 +48,6 @@ class RecordingVibrator final : public Vibrator {
     int count = 0;
 };
 
-// A grey picture of the logical screen size until a renderer provides real pixels.
-class BlankScreenCapture final : public ScreenCapture {
-  public:
-    RgbPicture capture() override {
-        RgbPicture p;
-        p.width = 390;
-        p.height = 844;
-        p.rgb.assign(static_cast<size_t>(p.width) * p.height * 3, 0xE0);
-        return p;
-    }
-};
-
 // Hands out queued scan results (nullopt = the user cancelled).
 class QueuedQrScanner final : public QrScanner {
   public:
@@ -89,5 +78,16 @@ class SettableNetwork final : public NetworkReachability {
     bool reachable() const override { return up; }
     bool up = true;
 };
+
+// Puts a fresh double in place of every service a test may look at.
+inline void installRecordingServices(AppProcess& app) {
+    app.clipboard = std::make_unique<RecordingClipboard>();
+    app.shareSheet = std::make_unique<RecordingShareSheet>();
+    app.urlOpener = std::make_unique<RecordingUrlOpener>();
+    app.vibrator = std::make_unique<RecordingVibrator>();
+    app.qrScanner = std::make_unique<QueuedQrScanner>();
+    app.permissions = std::make_unique<RecordingPermissions>();
+    app.network = std::make_unique<SettableNetwork>();
+}
 
 }  // namespace qv

@@ -1,4 +1,4 @@
-#include "platform/testing/FakeWebSocket.h"
+#include "tests/support/FakeWebSocket.h"
 
 #include <stdexcept>
 

@@ -1,0 +1,121 @@
+#include "platform/storage/FileStore.h"
+
+#include <filesystem>
+#include <regex>
+
+#include "platform/storage/Files.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The name an atomic write gives its temporary file: "<target>.tmp-XXXXXX".
+bool isTemporaryName(const std::string& name) {
+    static const std::regex kTemporary(R"(.+\.tmp-[A-Za-z0-9]{6})");
+    return std::regex_match(name, kTemporary);
+}
+
+}  // namespace
+
+std::string FileStore::readText(const std::string& path) const {
+    auto bytes = readBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void FileStore::writeText(const std::string& path, const std::string& text, bool ownerOnly) {
+    writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()), ownerOnly);
+}
+
+// --- disk
+
+bool DiskFileStore::exists(const std::string& path) const {
+    return files::exists(path);
+}
+std::vector<uint8_t> DiskFileStore::readBytes(const std::string& path) const {
+    return files::readBytes(path);
+}
+void DiskFileStore::writeBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                               bool ownerOnly) {
+    files::writeBytes(path, bytes, ownerOnly);
+}
+void DiskFileStore::remove(const std::string& path) {
+    files::remove(path);
+}
+void DiskFileStore::rename(const std::string& from, const std::string& to) {
+    files::rename(from, to);
+}
+void DiskFileStore::ensureDirectory(const std::string& path) {
+    files::ensureDirectory(path);
+}
+
+std::vector<std::string> DiskFileStore::removeStaleTemporaries(const std::string& dir) {
+    std::vector<std::string> removed;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(dir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_regular_file(ec) || !isTemporaryName(name)) continue;
+        if (fs::remove(entry.path(), ec)) removed.push_back(name);
+    }
+    return removed;
+}
+
+// --- memory
+
+void MemoryFileStore::check(const std::string& what, const std::string& path) {
+    if (faults_) faults_->check(what + " " + path);
+}
+
+bool MemoryFileStore::exists(const std::string& path) const {
+    return files_.count(path) > 0 || dirs_.count(path) > 0;
+}
+
+std::vector<uint8_t> MemoryFileStore::readBytes(const std::string& path) const {
+    auto it = files_.find(path);
+    if (it == files_.end()) throw StorageError("cannot read " + path);
+    return it->second.bytes;
+}
+
+void MemoryFileStore::writeBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                                 bool ownerOnly) {
+    check("write", path);
+    files_[path] = {bytes, ownerOnly};
+}
+
+void MemoryFileStore::remove(const std::string& path) {
+    check("remove", path);
+    files_.erase(path);
+}
+
+void MemoryFileStore::rename(const std::string& from, const std::string& to) {
+    auto it = files_.find(from);
+    if (it == files_.end()) throw StorageError("cannot rename " + from + ": no such file");
+    check("rename", from);
+    Entry moved = std::move(it->second);
+    files_.erase(it);
+    files_[to] = std::move(moved);
+}
+
+void MemoryFileStore::ensureDirectory(const std::string& path) {
+    dirs_.insert(path);
+}
+
+std::vector<std::string> MemoryFileStore::removeStaleTemporaries(const std::string& dir) {
+    std::vector<std::string> removed;
+    const std::string prefix = dir + "/";
+    for (auto it = files_.begin(); it != files_.end();) {
+        const std::string& path = it->first;
+        const bool inDir = path.rfind(prefix, 0) == 0;
+        const std::string name = inDir ? path.substr(prefix.size()) : std::string();
+        if (inDir && name.find('/') == std::string::npos && isTemporaryName(name)) {
+            removed.push_back(name);
+            it = files_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return removed;
+}
+
+}  // namespace qv

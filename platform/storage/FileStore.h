@@ -1,0 +1,75 @@
+#pragma once
+// The app's whole-file access, on the process object (app.files()): the disk,
+// or memory for tests. Writes replace a file whole: a failed or interrupted
+// write leaves the old file.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/storage/PreferenceStore.h"  // StorageError
+#include "platform/storage/WriteFaults.h"
+
+namespace qv {
+
+class FileStore {
+  public:
+    virtual ~FileStore() = default;
+    virtual bool exists(const std::string& path) const = 0;
+    virtual std::vector<uint8_t> readBytes(const std::string& path) const = 0;  // StorageError
+    virtual void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                            bool ownerOnly = false) = 0;
+    virtual void remove(const std::string& path) = 0;                         // none when missing
+    virtual void rename(const std::string& from, const std::string& to) = 0;  // StorageError
+    virtual void ensureDirectory(const std::string& path) = 0;
+    // Removes what interrupted writes left in a directory ("<name>.tmp-*");
+    // returns the names removed.
+    virtual std::vector<std::string> removeStaleTemporaries(const std::string& dir) = 0;
+
+    std::string readText(const std::string& path) const;
+    void writeText(const std::string& path, const std::string& text, bool ownerOnly = false);
+};
+
+// std::filesystem: a temporary file beside the target, synced, renamed over it.
+class DiskFileStore final : public FileStore {
+  public:
+    bool exists(const std::string& path) const override;
+    std::vector<uint8_t> readBytes(const std::string& path) const override;
+    void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                    bool ownerOnly) override;
+    void remove(const std::string& path) override;
+    void rename(const std::string& from, const std::string& to) override;
+    void ensureDirectory(const std::string& path) override;
+    std::vector<std::string> removeStaleTemporaries(const std::string& dir) override;
+};
+
+// Files in memory; every write, removal and rename asks the faults first.
+class MemoryFileStore final : public FileStore {
+  public:
+    explicit MemoryFileStore(std::shared_ptr<WriteFaults> faults = nullptr)
+        : faults_(std::move(faults)) {}
+    bool exists(const std::string& path) const override;
+    std::vector<uint8_t> readBytes(const std::string& path) const override;
+    void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes,
+                    bool ownerOnly) override;
+    void remove(const std::string& path) override;
+    void rename(const std::string& from, const std::string& to) override;
+    void ensureDirectory(const std::string& path) override;
+    std::vector<std::string> removeStaleTemporaries(const std::string& dir) override;
+
+    struct Entry {
+        std::vector<uint8_t> bytes;
+        bool ownerOnly = false;
+    };
+    const std::map<std::string, Entry>& entries() const { return files_; }
+
+  private:
+    void check(const std::string& what, const std::string& path);
+    std::map<std::string, Entry> files_;
+    std::set<std::string> dirs_;
+    std::shared_ptr<WriteFaults> faults_;
+};
+
+}  // namespace qv
