@@ -57,6 +57,9 @@ bool TempLogoutBtn::TempLogout() {
     }
     forgetUnlockedIdentity(app);
     app.forgetAccount();
+    // The old scene's timers would still run before it is replaced at the end
+    // of this frame (a reply's delayed step writes the selection keys).
+    app.scheduler().dropSceneTasks();
 
     const std::optional<std::string> address = lastAddress(app);
     if (address && !address->empty()) ServerCommunication::PostClearFcmToken(app, *address);

@@ -127,6 +127,7 @@ TEST(SignOut, InTheMainSceneClearsEverythingSendsTheClearingRequestAndClosesWith
         phone.tap(kCard + "/KeyBox/CopyBtn");
         EXPECT_EQ(phone.clipboard().getText(), seed);
 
+        phone.notifications().show("Quorvel", "A note is waiting");  // for the old account
         const size_t requestsBefore = phone.http->requests.size();
         const size_t socketsBefore = phone.sockets->created.size();
         phone.tap(kCard + "/SignOutBtn");
@@ -142,6 +143,7 @@ TEST(SignOut, InTheMainSceneClearsEverythingSendsTheClearingRequestAndClosesWith
         EXPECT_EQ(clear.url, ServerCommunication::getConnectionFullUrl(phone.app()) +
                                  "/clearFcmToken?address=" + address + "&token=" + token);
         expectSignedOut(phone, address);
+        EXPECT_TRUE(phone.notifications().shown().empty());
     }
 }
 
@@ -177,6 +179,24 @@ TEST(SignOut, ANewAccountAfterwardsFindsOnlyTheBuiltInContactAndItsOwnWallet) {
               std::string::npos);
     EXPECT_EQ(phone.app().files().readText(phone.friendFile()).find(phone.friendOf.address),
               std::string::npos);
+}
+
+TEST(SignOut, NothingOfTheOldSceneRunsAfterItAndNoReplyReachesTheNewStart) {
+    SignedInPhone phone;
+    phone.signUp("1234");
+    phone.fillAccount();
+    AppProcess& app = phone.app();
+    bool late = false;
+    phone.openSignOut();
+    app.scheduler().after(0, [&app, &late] {  // due in the frame of the sign-out
+        late = true;
+        app.prefs().SetString(prefkeys::FriendAddress, "0x1kstale");
+    });
+    auto reply = app.whileSameAccount([&late] { late = true; });  // an answer in flight
+    phone.tap(kCard + "/SignOutBtn");
+    reply();
+    EXPECT_FALSE(late);
+    EXPECT_EQ(app.prefs().GetString(prefkeys::FriendAddress), "");
 }
 
 TEST(SignOut, CancelKeepsEverythingAndWipesTheShownKey) {
