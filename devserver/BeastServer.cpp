@@ -521,6 +521,10 @@ bool DevServer::grant(const std::string& address, const std::string& points) {
     return impl_->onServerThread([&] { return impl_->wallet->grant(address, points); });
 }
 
+std::vector<std::string> DevServer::walletPushTokens(const std::string& address) {
+    return impl_->onServerThread([&] { return impl_->walletStore->pushTokens(address); });
+}
+
 std::size_t DevServer::connectionCount() {
     return impl_->onServerThread([this] {
         std::size_t n = 0;

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "devserver/DevServerOptions.h"
 #include "devserver/ServiceAccount.h"
@@ -39,6 +40,8 @@ class DevServer {
     std::size_t connectionCount();
     // Credits points to an address as a "GetFreePrize" entry; false for a bad address or amount.
     bool grant(const std::string& address, const std::string& points);
+    // The push tokens registered for a wallet address ("/register/fcm"), oldest first.
+    std::vector<std::string> walletPushTokens(const std::string& address);
 
     struct Impl;
 

@@ -174,8 +174,9 @@ void WalletCommunication::GetBalance(AppProcess& app, const std::string& WalletN
                  app.log().write("wallet: getBalance failed: " + r.error);
                  return;
              }
+             // A refusal ({"status":…}) is no balance: what was known stays.
              auto reply = replyObject(r.body);
-             if (!reply) return;
+             if (!reply || !reply->contains("data") || !(*reply)["data"].is_array()) return;
              // A wallet renamed or deleted meanwhile is not this wallet any more.
              if (addressOf(app, WalletName) != address) return;
              auto& st = state(app);

@@ -136,8 +136,12 @@ TEST_F(WalletRoad, AGrantedBalanceATransferAppliedOnceAndBothHistories) {
     // The sweep after the send shows what is left.
     ASSERT_TRUE(until([&] { return a->rowBalance() == "987.5"; }));
 
+    b->app->state<Global>().setCurrentFcmToken("b-device");
     b->view("WalletMain").setActive(true);
     ASSERT_TRUE(until([&] { return b->rowBalance() == "1,012.5"; }));
+    // Shown, the wallet also registered the device's push token for its address.
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(server->walletPushTokens(b->address()), (std::vector<std::string>{"b-device"}));
 
     // The transfer just made is on the first page of both histories, once.
     const auto ha = history(*a);

@@ -47,6 +47,9 @@ TEST_F(WalletFixture, ASweepThatLosesAReplyRefreshesNoRowAndNoWalletsSendNothing
     http->answer(1, std::nullopt);
     http->answer(2, balanceReply("3"));
     EXPECT_EQ(rowBalance(0), "");
+    // A refused request is no balance either: the one known before stays.
+    WalletCommunication::GetBalance(*app, walletName(3));
+    http->answer(http->sent.size() - 1, R"({"status":"777"})");
     EXPECT_EQ(st().WalletBalance[walletName(3)]["data"][0]["balance"], "3");
 
     app->prefs().SetInt(prefkeys::WalletLength, 0);
