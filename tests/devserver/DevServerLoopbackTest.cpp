@@ -113,9 +113,12 @@ TEST_F(Loopback, AReaderThatNeverReadsIsCutOffAndBothSidesStayBounded) {
         }
     }
     auto bob = connect(server, b);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    // Alice's connection may still be going and Bob's not yet counted.
+    while (server.connectionCount() != 1 && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     for (int i = 0; i < 200; ++i)
         bob->Send(frameText("fetchAllMessageContentList", {{"from", a.address}}));
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (server.connectionCount() > 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(server.connectionCount(), 0u) << "the server closed the connection";
