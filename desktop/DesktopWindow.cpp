@@ -248,7 +248,7 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
         nextFrame += std::chrono::microseconds(static_cast<int64_t>(kFrameMs * 1000));
         const auto after = std::chrono::steady_clock::now();
         if (nextFrame < after - std::chrono::milliseconds(100)) nextFrame = after;  // fell behind
-        std::this_thread::sleep_until(nextFrame);
+        app.scheduler().sleepUntil(nextFrame);  // sooner when network input comes
     }
     app.quit();
 

@@ -317,6 +317,7 @@ void ServerCommunication::start() {
 }
 
 void ServerCommunication::fixedUpdate(float /*dt*/) {
+    heldUntilNextStep_ = false;
     if (leaving_) return;
     auto& s = shared(app_);
     // The scene is leaving (a pause, a sign-out): no new connection for it.
@@ -365,16 +366,29 @@ void ServerCommunication::fixedUpdate(float /*dt*/) {
     pump(s.client);
 }
 
+// Frames are also taken every frame, so that an answer is handled when it
+// arrives rather than at the next fixed step; the fixed step keeps the link's
+// checks (network, state, time-out) and closes what they find.
+void ServerCommunication::update(float /*dt*/) {
+    if (leaving_ || app_.scenes().hasPending()) return;
+    auto& s = shared(app_);
+    if (!s.client || s.client->getState() != CustomState::OPENED) return;
+    if (s.websocketTimeoutTimer->isTimeOut()) return;
+    if (app_.network && !app_.network->reachable()) return;
+    if (!heldUntilNextStep_) pump(s.client);
+}
+
 void ServerCommunication::pump(const std::shared_ptr<WsClient>& client) {
     auto& s = shared(app_);
     std::string text;
     // A listener may close the link (sign-out): stop as soon as it is gone.
     while (s.client == client && client->receiveQueue().tryPop(text)) {
+        app_.loop().requestDraw();  // what it says may change the screen
         msg = std::move(text);
         auto frame = parseFrame(msg);
-        if (!frame) return;  // not a JSON object: dropped, the rest waits
+        if (!frame) return holdUntilNextStep();  // not a JSON object: dropped, the rest waits
         s.websocketTimeoutTimer->reset();
-        if (!frame->type) return;  // no topic: dropped, the rest waits
+        if (!frame->type) return holdUntilNextStep();  // no topic: dropped, the rest waits
         auto it = listeners.find(*frame->type);
         if (it == listeners.end()) continue;
         // A copy: a listener may register or remove listeners.
@@ -383,7 +397,7 @@ void ServerCommunication::pump(const std::shared_ptr<WsClient>& client) {
             for (const auto& listener : topicListeners) (*listener)(frame->data, frame->code);
         } catch (const std::exception& e) {
             app_.log().write("listener of " + *frame->type + " failed: " + e.what());
-            return;
+            return holdUntilNextStep();
         }
     }
 }

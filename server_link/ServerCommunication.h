@@ -134,6 +134,7 @@ class ServerCommunication : public Component {
     // --- lifecycle
     void start() override;
     void fixedUpdate(float dt) override;
+    void update(float dt) override;
     void onApplicationPause(bool paused) override;
     void onApplicationQuit() override;
 
@@ -169,6 +170,9 @@ class ServerCommunication : public Component {
     void registerListeners();
     void clearInbox();
     void pump(const std::shared_ptr<WsClient>& client);
+    // A dropped or failed frame ends the pump; the rest waits for the next step.
+    void holdUntilNextStep() { heldUntilNextStep_ = true; }
+    bool heldUntilNextStep_ = false;
     static void onConnected(AppProcess& app, const std::shared_ptr<WsClient>& client);
     static void onConnectFailed(AppProcess& app, const std::shared_ptr<WsClient>& client);
     static void refusedInput(AppProcess& app, WsClient::InputRefusal refusal);

@@ -36,7 +36,11 @@ struct WsClient::Shared : WebSocketListener, std::enable_shared_from_this<Shared
     // stays OPENED and the response time-out of the server connection notices.
     bool onMessage(MessageKind kind, std::string bytes) override {
         if (kind != MessageKind::Text || bytes.empty()) return false;
-        if (receiveQueue.push(std::move(bytes))) return true;
+        if (receiveQueue.push(std::move(bytes))) {
+            // Wakes the main loop, which takes the text in its next frame.
+            if (executor) executor([] {});
+            return true;
+        }
         // The main thread is far behind (or the server floods): end the link
         // as a failure rather than hold more; it reconnects with back-off.
         refusal.store(InputRefusal::QueueFull);

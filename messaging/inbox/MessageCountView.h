@@ -21,6 +21,8 @@ class MessageCountView : public Component {
 
     void start() override;
     void fixedUpdate(float dt) override;
+    // Also every frame: a total that came with a frame is shown in that frame.
+    void update(float dt) override { fixedUpdate(dt); }
 
     static std::string titleFor(int32_t total) {
         return total == 0 ? "Message" : "Message (" + std::to_string(total) + ")";

@@ -33,7 +33,8 @@ bool MainLoop::frame(double dtMs) {
     app_.scenes().applyPending(app_);
 
     int interval = std::max(1, renderFrameInterval);
-    bool drawIt = frames_ % static_cast<uint64_t>(interval) == 0;
+    bool drawIt = frames_ % static_cast<uint64_t>(interval) == 0 || drawRequested_;
+    drawRequested_ = false;
     if (drawIt) {
         ++drawn_;
         if (draw) draw();
@@ -72,7 +73,7 @@ bool MainLoop::runUntil(const std::function<bool()>& pred, int64_t timeoutMs, do
         frame(static_cast<double>(now - last));
         last = now;
         if (pred()) return true;
-        std::this_thread::sleep_until(next);
+        app_.scheduler().sleepUntil(next);
     }
     return pred();
 }

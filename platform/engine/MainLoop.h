@@ -26,6 +26,9 @@ class MainLoop {
 
     // Called for frames that are drawn (the front end's renderer).
     std::function<void()> draw;
+    // This frame's content changed (network input was handled): it is drawn
+    // whatever the interval.
+    void requestDraw() { drawRequested_ = true; }
     // Draw only every n-th frame; the frame-rate policy sets it each frame.
     int renderFrameInterval = 1;
     // Frame pacing the front end honours: present in step with every display
@@ -41,6 +44,7 @@ class MainLoop {
   private:
     AppProcess& app_;
     double fixedAccumulatorMs_ = 0;
+    bool drawRequested_ = false;
     uint64_t frames_ = 0, drawn_ = 0, fixedSteps_ = 0;
 };
 

@@ -39,8 +39,16 @@ void Scheduler::atEndOfFrame(Task task) {
 }
 
 void Scheduler::post(Task task) {
-    std::lock_guard lock(postMutex_);
-    posted_.push_back(std::move(task));
+    {
+        std::lock_guard lock(postMutex_);
+        posted_.push_back(std::move(task));
+    }
+    postedCv_.notify_all();
+}
+
+void Scheduler::sleepUntil(std::chrono::steady_clock::time_point until) {
+    std::unique_lock lock(postMutex_);
+    postedCv_.wait_until(lock, until, [this] { return !posted_.empty(); });
 }
 
 void Scheduler::runPosted() {

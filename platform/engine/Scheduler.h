@@ -1,6 +1,8 @@
 #pragma once
 // Work that resumes on the main thread: after a delay, at the end of the frame,
 // or posted from another thread. Everything runs in the order it became due.
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -25,6 +27,9 @@ class Scheduler {
     void cancel(TaskId id);
     void atEndOfFrame(Task task);  // main thread only
     void post(Task task);          // any thread
+    // Sleeps until `until`, or less when work is posted meanwhile (network
+    // input is handled when it arrives, not at the next planned frame).
+    void sleepUntil(std::chrono::steady_clock::time_point until);
 
     // Main loop hooks.
     void runPosted();
@@ -47,6 +52,7 @@ class Scheduler {
     std::multimap<std::pair<int64_t, TaskId>, Timed> timed_;
     std::deque<Task> endOfFrame_;
     mutable std::mutex postMutex_;
+    std::condition_variable postedCv_;
     std::deque<Task> posted_;
 };
 

@@ -279,3 +279,24 @@ TEST(MainLoopTest, RunUntilStopsAsSoonAsThePredicateHolds) {
 
 }  // namespace
 }  // namespace qv::test
+
+namespace qv {
+namespace {
+
+// The main loop's sleep between frames ends when work is posted from another
+// thread (network input), not at the planned frame.
+TEST(SchedulerSleep, EndsWhenWorkIsPosted) {
+    RealClock clock;
+    Scheduler scheduler(clock);
+    std::thread poster([&scheduler] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        scheduler.post([] {});
+    });
+    const auto start = std::chrono::steady_clock::now();
+    scheduler.sleepUntil(start + std::chrono::seconds(30));
+    poster.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+}  // namespace
+}  // namespace qv

@@ -538,3 +538,27 @@ TEST_F(LinkFixture, TheConnectionOutlivesASceneChangeAndIsNotOpenedTwice) {
 
 }  // namespace
 }  // namespace qv
+
+namespace qv {
+namespace {
+
+// A frame that arrives between two fixed steps is handled in the next frame,
+// and that frame is drawn even while idle frames are thinned to one in ten.
+TEST_F(LinkFixture, AFrameIsHandledAndDrawnInTheFrameAfterItArrives) {
+    connect();
+    int drawn = 0;
+    app->loop().draw = [&drawn] { ++drawn; };
+    app->loop().frame(1);  // the fixed steps are in step again
+    app->loop().renderFrameInterval = 10;
+    const uint64_t steps = app->loop().fixedStepsRun();
+    for (int i = 0; i < 3 || (app->loop().framesRun() + 1) % 10 == 0; ++i) app->loop().frame(1);
+    const int idle = drawn;  // and the next frame is not one the interval draws
+    deliver(kPing);
+    app->loop().frame(1);
+    EXPECT_EQ(app->loop().fixedStepsRun(), steps);  // no fixed step came in between
+    EXPECT_EQ(socket().sent, std::vector<std::string>{kPong});
+    EXPECT_EQ(drawn, idle + 1);
+}
+
+}  // namespace
+}  // namespace qv
