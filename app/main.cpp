@@ -10,6 +10,7 @@
 #include "platform/AppProcess.h"
 #include "platform/storage/Files.h"
 #ifdef QV_HAVE_DESKTOP
+#include "desktop/DbusNotifications.h"
 #include "desktop/DesktopApp.h"
 #endif
 
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
             : args.dataDir;
     try {
         auto app = qv::AppProcess::onDisk(args.config, dataDir, args.virtualClock);
+#ifdef QV_HAVE_DESKTOP
+        // A window shows pushes on the desktop; a headless run keeps them for `notifications`.
+        if (!args.headless)
+            app->notifications = std::make_shared<qv::desktop::DbusNotifications>(app->log());
+#endif
         installNetwork(*app);
         startApp(*app);
         return args.headless ? runHeadless(*app, args) : runWindow(*app, args);

@@ -34,8 +34,10 @@ AppProcess::~AppProcess() {
     // Components may still reach services while they are torn down.
     scenes_.unload();
     scenes_.collectGarbage();
-    // Its handlers write process state from the service's thread: it goes first.
+    // Its handlers write process state from the service's thread: it goes first,
+    // then the notification area (its worker may still write to the log).
     push.reset();
+    notifications.reset();
     accountStates_.clear();
     states_.clear();
 }

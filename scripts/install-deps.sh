@@ -8,7 +8,7 @@ PACKAGES=(
   libsodium-dev libssl-dev nlohmann-json3-dev libboost-dev
   libcurl4-openssl-dev libsqlite3-dev libicu-dev
   libqrencode-dev libzxing-dev libpng-dev
-  libsdl2-dev libimgui-dev libstb-dev libfreetype-dev
+  libsdl2-dev libimgui-dev libstb-dev libfreetype-dev libdbus-1-dev dbus-daemon
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool

@@ -22,6 +22,9 @@ void installNetwork(AppProcess& app) {
     ChannelPushMessaging* channel = push.get();
     app.push = std::move(push);
     app.loop().pollers.push_back([channel] { channel->poll(); });
+    // On from start-up, as a phone's push service: the token is there before
+    // the first connection sends "registerFcmToken".
+    channel->setAutoInitEnabled(true);
 }
 
 void startApp(AppProcess& app) {
