@@ -11,7 +11,7 @@
 #include "devserver/DevServer.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "platform/net/ChannelPushMessaging.h"
-#include "platform/testing/FakeWebSocket.h"
+#include "tests/support/FakeWebSocket.h"
 
 namespace qv {
 namespace {
