@@ -5,6 +5,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
+  clang libclang-rt-14-dev
   libsodium-dev libssl-dev nlohmann-json3-dev libboost-dev
   libcurl4-openssl-dev libsqlite3-dev libicu-dev
   libqrencode-dev libzxing-dev libpng-dev

@@ -4,11 +4,12 @@
 # builds and runs every test:
 #   1. the full build with warnings as errors, every test (ctest);
 #   2. an ASan+UBSan build, every test (window and benchmarks left out);
-#   3. a TSan build of the threaded tests (label "tsan").
+#   3. a TSan build of the threaded tests (label "tsan");
+#   4. the libFuzzer targets of fuzz/, each for a short time (scripts/fuzz.sh).
 #
-#   scripts/test.sh               all three
+#   scripts/test.sh               all four
 #   scripts/test.sh --no-install  skip installing the system packages
-#   scripts/test.sh --only main|asan|tsan
+#   scripts/test.sh --only main|asan|tsan|fuzz
 # Build trees go under build/test/ (QV_TEST_BUILD_ROOT overrides).
 set -euo pipefail
 
@@ -20,11 +21,11 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --no-install) INSTALL=0; shift ;;
         --only) ONLY="${2:-}"; shift 2 ;;
-        --help|-h) sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --help|-h) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "test.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
     esac
 done
-case "$ONLY" in ""|main|asan|tsan) ;; *) echo "test.sh: --only wants main, asan or tsan" >&2; exit 2 ;; esac
+case "$ONLY" in ""|main|asan|tsan|fuzz) ;; *) echo "test.sh: --only wants main, asan, tsan or fuzz" >&2; exit 2 ;; esac
 
 if [ "$INSTALL" = 1 ]; then
     "$ROOT/scripts/install-deps.sh"   # uses sudo itself when not run as root
@@ -83,6 +84,13 @@ if [ -z "$ONLY" ] || [ "$ONLY" = tsan ]; then
     fi
     cmake --build "$BUILD_ROOT/tsan" -j "$JOBS" --target "${TSAN_TARGETS[@]}"
     TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1" run_ctest "$BUILD_ROOT/tsan" -L tsan
+fi
+
+if [ -z "$ONLY" ] || [ "$ONLY" = fuzz ]; then
+    # About three minutes in all, whatever the number of cores: the targets run
+    # one after the other, each a single process.
+    step "fuzz targets, ${QV_FUZZ_SECONDS:-15} s each"
+    "$ROOT/scripts/fuzz.sh" --seconds "${QV_FUZZ_SECONDS:-15}"
 fi
 
 step "all tests passed"

@@ -62,8 +62,9 @@ class BoundedDom {
             // A repeated member keeps its first place and takes the last value.
             auto [at, fresh] = top.index.try_emplace(key_, object.size());
             if (fresh) {
-                object.std::vector<typename J::object_t::value_type>::emplace_back(key_,
-                                                                                   std::move(v));
+                // The vector's own emplace_back: ordered_map's would search again.
+                using Members = std::vector<typename J::object_t::value_type>;
+                static_cast<Members&>(object).emplace_back(key_, std::move(v));
                 return &object.back().second;
             }
             J& slot = (object.begin() + static_cast<std::ptrdiff_t>(at->second))->second;
@@ -104,7 +105,13 @@ template <class J>
 J parseJson(std::string_view text) {
     J root;
     BoundedDom<J> dom(root);
-    J::sax_parse(text.begin(), text.end(), &dom);
+    try {
+        J::sax_parse(text.begin(), text.end(), &dom);
+    } catch (const typename J::out_of_range& e) {
+        // A number too large for a double ("1e999") is malformed input too,
+        // not a different kind of failure a reader must know of.
+        throw J::parse_error::create(101, 0, std::string("syntax error: ") + e.what(), nullptr);
+    }
     return root;
 }
 

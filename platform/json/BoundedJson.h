@@ -14,8 +14,9 @@ namespace qv {
 // Deepest nesting accepted: no message, record or file of ours comes near it.
 inline constexpr int kMaxJsonDepth = 64;
 
-// Parses like J::parse(text), but text nested deeper than kMaxJsonDepth is
-// refused with the same J::parse_error as any other malformed text.
+// Parses like J::parse(text), but text nested deeper than kMaxJsonDepth, or
+// holding a number out of range, is refused with the same J::parse_error as
+// any other malformed text.
 // J is nlohmann::json or nlohmann::ordered_json.
 template <class J = nlohmann::ordered_json>
 J parseJson(std::string_view text);

@@ -37,7 +37,7 @@ TEST(FriendFile, TextsThatAreNotAFriendTableAreErrors) {
     for (const std::string& bad :
          {std::string(), std::string("{"), std::string("[]"), std::string("\"x\""),
           std::string(R"({"a":1})"), std::string(R"({"a":{"NickName":3}})"),
-          testing::deepObject(100000),
+          std::string(R"({"a":{"x":2e21029006}})"), testing::deepObject(100000),
           R"({"a":{"NickName":"n","x":)" + testing::deepArray(100000) + "}}"}) {
         SCOPED_TRACE(bad.substr(0, 30));
         EXPECT_THROW(parseFriendList(bad), FriendFileError);

@@ -50,7 +50,8 @@ TEST(BoundedJson, ParsesLikeTheLibraryOtherwise) {
     auto ordered = parseJson("{\"b\":1,\"a\":[true,null,\"\\u00e9\"]}");
     EXPECT_EQ(ordered.dump(), "{\"b\":1,\"a\":[true,null,\"\xc3\xa9\"]}");  // order kept
     EXPECT_EQ(parseJson<nlohmann::json>("{\"b\":1,\"a\":2}").dump(), "{\"a\":2,\"b\":1}");
-    for (const char* bad : {"", "{", "[1,]", "{\"a\":1} x", "nul", "\"\xff\""}) {
+    for (const char* bad :
+         {"", "{", "[1,]", "{\"a\":1} x", "nul", "\"\xff\"", "1e999", "[-4E651]"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(parseJson(bad), nlohmann::ordered_json::parse_error);
         EXPECT_FALSE(tryParseJson(bad).has_value());
