@@ -40,9 +40,13 @@ bool ReloadData::ChangeFriendInfo() {
             return false;
         }
         if (NameExists) NameExists->setActive(false);
-        prefs.SetString(prefkeys::FriendNickName, newNickname);
+        // The file first: a failed save leaves the selection as it was.
         SaveFriendData::ChangeNickname(app_, prefs.GetString(prefkeys::FriendAddress), newNickname);
         SaveFriendData::rebuildContactList(app_);
+        prefs.apply(
+            PrefBatch()
+                .setString(prefkeys::FriendNickName.str(), newNickname)
+                .setString(prefkeys::FriendTag.str(), prefs.GetString(prefkeys::NewFriendTag)));
         if (NickName) NickName->readOnly = true;
         OldNickName = newNickname;
         return true;

@@ -77,21 +77,35 @@ void SaveFriendData::WriteFriendList(AppProcess& app) {
                           /*ownerOnly=*/true);
 }
 
-bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
-    auto& s = state(app);
-    auto fromFile = GetFriendList(app);
-    if (!fromFile) {
-        s.FriendList = builtinOnly(app);
-        WriteFriendList(app);
-        return false;
-    }
-    FriendMap ordered = ArrangingList(*fromFile);
-    if (auto b = builtinContact(app)) {
+// The file's order: by nickname, the built-in contact restored as configured.
+static FriendMap arranged(AppProcess& app, const FriendMap& table) {
+    FriendMap ordered = ArrangingList(table);
+    if (auto b = SaveFriendData::builtinContact(app)) {
         ordered.erase(b->Address);
         ordered[b->Address] = *b;
     }
-    s.FriendList = std::move(ordered);
-    WriteFriendList(app);
+    return ordered;
+}
+
+void SaveFriendData::commitFriendList(AppProcess& app, FriendMap next) {
+    next = arranged(app, next);
+    app.files().writeText(friendFilePath(app), serializeFriendList(next), /*ownerOnly=*/true);
+    state(app).FriendList = std::move(next);
+}
+
+bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
+    auto fromFile = GetFriendList(app);
+    if (!fromFile) {
+        commitFriendList(app, builtinOnly(app));
+        return false;
+    }
+    // A file already in order is not written again: a save that went through
+    // is not followed by a second write that could fail on its own.
+    FriendMap ordered = arranged(app, *fromFile);
+    if (serializeFriendList(ordered) == serializeFriendList(*fromFile))
+        state(app).FriendList = std::move(ordered);
+    else
+        commitFriendList(app, std::move(ordered));
     return true;
 }
 
@@ -104,23 +118,25 @@ void SaveFriendData::rebuildContactList(AppProcess& app) {
 }
 
 void SaveFriendData::SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo) {
-    state(app).FriendList[NewFriendInfo.Address] = NewFriendInfo;
-    WriteFriendList(app);
+    FriendMap next = state(app).FriendList;
+    next[NewFriendInfo.Address] = NewFriendInfo;
+    commitFriendList(app, std::move(next));
 }
 
 void SaveFriendData::ChangeNickname(AppProcess& app, const std::string& address,
                                     const std::string& newNickname) {
-    auto& list = state(app).FriendList;
-    auto it = list.find(address);
-    if (it == list.end()) return;
+    FriendMap next = state(app).FriendList;
+    auto it = next.find(address);
+    if (it == next.end()) return;
     it->second.NickName = newNickname;
     it->second.Tag = app.prefs().GetString(prefkeys::NewFriendTag);
-    WriteFriendList(app);
+    commitFriendList(app, std::move(next));
 }
 
 void SaveFriendData::RemoveFriendEntry(AppProcess& app, const std::string& address) {
-    state(app).FriendList.erase(address);
-    WriteFriendList(app);
+    FriendMap next = state(app).FriendList;
+    next.erase(address);
+    commitFriendList(app, std::move(next));
 }
 
 void SaveFriendData::ImportedFrinedListJsonToDictionary(AppProcess& app,

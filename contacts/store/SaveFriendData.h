@@ -88,6 +88,9 @@ class SaveFriendData : public Component {
     static std::optional<FriendMap> GetFriendList(AppProcess& app);
     // Writes the whole table (compact, owner-only, atomic). Throws StorageError.
     static void WriteFriendList(AppProcess& app);
+    // Writes `next` and only then makes it the table: a failed write (a
+    // StorageError) leaves both the file and the table as they were.
+    static void commitFriendList(AppProcess& app, FriendMap next);
     // The file rules of every rebuild: no file -> built-in contact only; else
     // order by nickname, restore the built-in contact, rewrite. Returns whether
     // the file existed before.

@@ -71,8 +71,7 @@ void ImportFriendList::ReplaceFriendListBtnClick() {
         return;
     }
     try {
-        SaveFriendData::state(app_).FriendList = FriendMap(checked_);
-        SaveFriendData::WriteFriendList(app_);
+        SaveFriendData::commitFriendList(app_, FriendMap(checked_));
         SaveFriendData::rebuildContactList(app_);
         app_.log().write("Friend list replaced by an import");
         show(SuccessPopUp, false);

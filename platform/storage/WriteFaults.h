@@ -15,6 +15,7 @@ class WriteFaults {
         failAt_ = n;
         seen_ = 0;
         fired_ = false;
+        failed_.clear();
     }
     // Called by a store before each write; throws when it is the chosen one.
     void check(std::string_view what) {
@@ -22,14 +23,17 @@ class WriteFaults {
         if (++seen_ < failAt_) return;
         failAt_ = 0;
         fired_ = true;
-        throw StorageError(std::string(what) + " failed (injected)");
+        failed_ = what;
+        throw StorageError(failed_ + " failed (injected)");
     }
-    bool fired() const { return fired_; }  // the chosen write came and failed
+    bool fired() const { return fired_; }                       // the chosen write came and failed
+    const std::string& failedWrite() const { return failed_; }  // what it was
 
   private:
     int failAt_ = 0;
     int seen_ = 0;
     bool fired_ = false;
+    std::string failed_;
 };
 
 }  // namespace qv

@@ -178,9 +178,8 @@ void buildContactSelected(View& panel, AppProcess& app) {
         saved.setActive(false);
         exists.setActive(false);
     });
-    ui::onClick(save, [&reload, &picker, &left, &right, &edit, &save, &saved, &name] {
-        if (!reload.ChangeFriendInfo()) return;
-        picker.SaveNewFriendTag();
+    ui::onClick(save, [&reload, &left, &right, &edit, &save, &saved, &name] {
+        if (!reload.ChangeFriendInfo()) return;  // it stores the chosen tag too
         name.focused = false;
         left.setActive(false);
         right.setActive(false);

@@ -1,0 +1,183 @@
+// Every write of adding, editing, removing and importing friends fails in
+// turn: each run leaves the friend file, the table in memory and the rows on
+// screen all old or all new, and a failed save says so.
+#include <gtest/gtest.h>
+
+#include "contacts/store/FriendFile.h"
+#include "contacts/store/FriendValidation.h"
+#include "contacts/store/SaveFriendData.h"
+#include "tests/contacts/ContactsFixture.h"
+#include "tests/support/FaultLoop.h"
+
+namespace qv {
+namespace {
+
+using namespace contacts_test;
+
+const std::string kCard = std::string(kSelected) + "/Card/";
+const std::string kImport = "MainCanvas/Settings/Friends/ImportFriendListView";
+const std::string kExport = "MainCanvas/Settings/Friends/ExportFriendListView";
+
+struct Contacts {
+    ContactsPhone cp;
+    test::Phone& p = cp.phone;
+    explicit Contacts(const FriendMap& friends) {
+        p.app().files().writeText(SaveFriendData::friendFilePath(p.app()),
+                                  serializeFriendList(friends));
+        p.load(kMainScene);
+    }
+    FriendMap file() {
+        return parseFriendList(p.app().files().readText(SaveFriendData::friendFilePath(p.app())));
+    }
+    std::vector<std::string> rows() {
+        std::vector<std::string> names;
+        for (const auto& row : p.view(kMainList).children())
+            names.push_back(row->at("NickName").text);
+        return names;
+    }
+};
+
+std::vector<std::string> namesOf(const FriendMap& m) {
+    std::vector<std::string> names;
+    for (const auto& [address, f] : m) names.push_back(f.NickName);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The file is the old table or the new one, and the table in memory and the
+// rows agree with it; returns whether it is the new one.
+bool expectOldOrNew(Contacts& c, const FriendMap& before, const FriendMap& after) {
+    const FriendMap file = c.file();
+    const bool isNew = namesOf(file) == namesOf(after) && file.size() == after.size();
+    const bool isOld = namesOf(file) == namesOf(before) && file.size() == before.size();
+    EXPECT_TRUE(isNew || isOld) << serializeFriendList(file);
+    EXPECT_EQ(serializeFriendList(SaveFriendData::friends(c.p.app())), serializeFriendList(file));
+    std::vector<std::string> rows = c.rows();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, namesOf(file));
+    return isNew;
+}
+
+struct FriendFileFaults : ::testing::Test {
+    FriendInfo alice = friendNamed("Alice", "TagBtn0");
+    FriendInfo bob = friendNamed("bob", "TagBtn2");
+    FriendInfo builtin{builtinIdentity().boxKey, "quorvel", "QuorvelTag",
+                       builtinIdentity().address};
+    FriendMap start() const {
+        FriendMap m;
+        for (const auto& f : {builtin, alice, bob}) m[f.Address] = f;
+        return m;
+    }
+};
+
+TEST_F(FriendFileFaults, AddingAFriend) {
+    const Identity dan = makeIdentity();
+    FriendMap after = start();
+    after[dan.address] = FriendInfo{dan.boxKey, "Dan", "TagBtn0", dan.address};
+    const int writes = test::forEveryWriteFailure([&](int failAt) {
+        Contacts c(start());
+        c.p.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn");
+        c.p.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/AddFriendEntry");
+        c.p.type(std::string(kAddPanel) + "/FriendQRinfo/FriendCodeInput", dan.code());
+        c.p.type(std::string(kAddPanel) + "/NickNameInput", "Dan");
+        test::armWriteFault(c.p.app(), failAt);
+        c.p.tap(std::string(kAddPanel) + "/AddBtn");
+        const bool failed = c.p.app().writeFaults()->fired();
+        SCOPED_TRACE(c.p.app().writeFaults()->failedWrite());
+        const bool isNew = expectOldOrNew(c, start(), after);
+        const std::string error = std::string(kAddPanel) + "/FriendQRinfo/ErrorText";
+        if (failed) {
+            EXPECT_TRUE(c.p.shown(error));
+            EXPECT_EQ(c.p.text(error), addOutcomeMessage(AddOutcome::SaveFailed));
+        } else {
+            EXPECT_TRUE(isNew);
+            EXPECT_FALSE(c.p.shown(error));
+        }
+        return failed;
+    });
+    EXPECT_GE(writes, 1);
+}
+
+TEST_F(FriendFileFaults, RenamingAFriend) {
+    FriendMap after = start();
+    after[bob.Address].NickName = "Bobby";
+    test::forEveryWriteFailure([&](int failAt) {
+        Contacts c(start());
+        c.p.tap(std::string(kMainList) + "/FriendRow2");  // bob
+        c.p.tap(kCard + "EditBtn");
+        c.p.type(kCard + "FriendNickName", "Bobby");
+        test::armWriteFault(c.p.app(), failAt);
+        c.p.tap(kCard + "SaveBtn");
+        const bool failed = c.p.app().writeFaults()->fired();
+        SCOPED_TRACE(c.p.app().writeFaults()->failedWrite());
+        const bool isNew = expectOldOrNew(c, start(), after);
+        EXPECT_EQ(c.p.shown(std::string(kSelected) + "/FailPopUp"), failed);
+        if (!failed) {
+            EXPECT_TRUE(isNew);
+        }
+        if (!isNew) {  // the selection keeps the name the file has
+            EXPECT_EQ(c.p.prefs().GetString(prefkeys::FriendNickName), "bob");
+        }
+        return failed;
+    });
+}
+
+TEST_F(FriendFileFaults, RemovingAFriend) {
+    FriendMap after = start();
+    after.erase(bob.Address);
+    test::forEveryWriteFailure([&](int failAt) {
+        Contacts c(start());
+        c.p.tap(std::string(kMainList) + "/FriendRow2");  // bob
+        c.p.tap(kCard + "DeleteBtn");
+        test::armWriteFault(c.p.app(), failAt);
+        c.p.tap(std::string(kSelected) + "/DeleteConfirm/Box/ConfirmDelete");
+        const bool failed = c.p.app().writeFaults()->fired();
+        SCOPED_TRACE(c.p.app().writeFaults()->failedWrite());
+        const bool isNew = expectOldOrNew(c, start(), after);
+        EXPECT_EQ(c.p.shown(std::string(kSelected) + "/FailPopUp"), failed);
+        if (!failed) {
+            EXPECT_TRUE(isNew);
+        }
+        return failed;
+    });
+}
+
+TEST_F(FriendFileFaults, ImportingAFriendList) {
+    // The export of another phone with one friend, Zoe.
+    FriendInfo zoe = friendNamed("Zoe", "TagBtn4");
+    FriendMap theirs;
+    theirs[zoe.Address] = zoe;
+    Contacts other(theirs);
+    other.p.view("MainCanvas/Settings/Friends").setActive(true);
+    other.p.tap("MainCanvas/Settings/Friends/Entries/ExportEntry");
+    const std::string number = other.p.text(kExport + "/Card/random_number");
+    other.p.tap(kExport + "/Card/export_button");
+    ASSERT_EQ(other.p.shareSheet().shared.size(), 1u);
+    const std::string text = other.p.shareSheet().shared.back().what;
+    const FriendMap after = other.file();
+
+    test::forEveryWriteFailure([&](int failAt) {
+        Contacts c(start());
+        c.p.clipboard().text = text;
+        c.p.view("MainCanvas/Settings/Friends").setActive(true);
+        c.p.tap("MainCanvas/Settings/Friends/Entries/ImportEntry");
+        c.p.tap(kImport + "/Card/PasteBtn");
+        c.p.type(kImport + "/Card/pw_for_export", number);
+        c.p.tap(kImport + "/Card/ImportBtn");
+        EXPECT_TRUE(c.p.shown(kImport + "/SuccessPopUp"));
+        test::armWriteFault(c.p.app(), failAt);
+        c.p.tap(kImport + "/SuccessPopUp/Box/ReplaceBtn");
+        const bool failed = c.p.app().writeFaults()->fired();
+        SCOPED_TRACE(c.p.app().writeFaults()->failedWrite());
+        const bool isNew = expectOldOrNew(c, start(), after);
+        EXPECT_EQ(c.p.shown(kImport + "/FailPopUp"), failed);
+        EXPECT_EQ(c.p.shown(kImport + "/Card/SuccessText"), !failed);
+        if (!failed) {
+            EXPECT_TRUE(isNew);
+        }
+        return failed;
+    });
+}
+
+}  // namespace
+}  // namespace qv
