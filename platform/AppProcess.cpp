@@ -43,6 +43,8 @@ AppProcess::~AppProcess() {
 }
 
 void AppProcess::forgetAccount() {
+    // What the system shows for the app announced the account's notes.
+    if (notifications) notifications->clearAll();
     ++accountGeneration_;
     for (auto& [type, slot] : accountStates_) slot.renew(slot.object.get());
 }

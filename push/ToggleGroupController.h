@@ -14,6 +14,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/engine/Wiring.h"
 
 namespace qv {
 
@@ -47,6 +48,8 @@ class ToggleGroupController : public Component {
     void OnAnimationEndPoint();     // on end of the clip
     void OnAnimationLStartPoint();  // off end of the clip
     void PopUpNotification();
+
+    void requireViews(RequiredViews& need) const override { need(Knob, "Knob"); }
 
   private:
     void setDirection(float direction);

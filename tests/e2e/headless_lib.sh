@@ -97,4 +97,15 @@ tap $ADD/AddBtn
 tap $ADD/SuccessView/DoneBtn
 EOS
 }
-
+# write_first TEXT: writes TEXT to the first friend of the list on screen.
+write_first() {
+    cat <<EOS
+tap $FRIENDS/FriendRow0/writeMsgBtn
+wait-until "$WRITE" shown 2000
+type "$WRITE/MsgInput" $1
+submit $WRITE/MsgInput
+tap $WRITE/QuorvelBtn
+wait-until "$WRITE" hidden 2000
+wait 1000
+EOS
+}

@@ -26,17 +26,7 @@ ANN_CODE="$(sign_up 1 2 3 4 | phone ann | json_field clipboard)"
 BEN_CODE="$({ sign_up 5 6 7 8; add_friend "$ANN_CODE" Ann open; } | phone ben | json_field clipboard)"
 [ ${#BEN_CODE} -eq 113 ] || fail "Ben's code is not a friend code: '$BEN_CODE'"
 
-{ unlock 1 2 3 4; add_friend "$BEN_CODE" Ben; cat <<EOS
-tap $FRIENDS/FriendRow0/writeMsgBtn
-wait-until "$WRITE" shown 2000
-type "$WRITE/MsgInput" $NOTE
-submit $WRITE/MsgInput
-tap $WRITE/QuorvelBtn
-wait-until "$WRITE" hidden 2000
-wait 1000
-quit
-EOS
-} | phone ann > /dev/null
+{ unlock 1 2 3 4; add_friend "$BEN_CODE" Ben; write_first "$NOTE"; echo quit; } | phone ann > /dev/null
 
 OUT="$({ unlock 5 6 7 8; cat <<EOS
 wait-until "$INBOX/InboxRow0" shown 5000

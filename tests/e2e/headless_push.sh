@@ -45,17 +45,7 @@ ben_until scene "v == 1" > /dev/null
 ben "wait 1000" pause
 ben_until scene "v == 0" > /dev/null
 
-{ unlock 1 2 3 4; add_friend "$BEN_CODE" Ben; cat <<EOS
-tap $FRIENDS/FriendRow0/writeMsgBtn
-wait-until "$WRITE" shown 2000
-type "$WRITE/MsgInput" $NOTE
-submit $WRITE/MsgInput
-tap $WRITE/QuorvelBtn
-wait-until "$WRITE" hidden 2000
-wait 1000
-quit
-EOS
-} | phone ann > /dev/null
+{ unlock 1 2 3 4; add_friend "$BEN_CODE" Ben; write_first "$NOTE"; echo quit; } | phone ann > /dev/null
 
 SHOWN="$(ben_until notifications "len(v) >= 1")"
 python3 - "$SHOWN" "$NOTE" <<'PY' || fail "Ben's notification is not one content-free 'New note': $SHOWN"
@@ -74,18 +64,7 @@ ben_until text "v == '1'" "text $INBOX/InboxRow0/Image/Text" > /dev/null
 ben "tap MainCanvas/BottomBar/SettingsTab" "wait 1000" \
     "tap MainCanvas/Settings/SettingsMain/SettingsList/PushNotificationRow/Toggle" "wait 500" pause
 ben_until scene "v == 0" > /dev/null
-{ unlock 1 2 3 4; cat <<EOS
-tap MainCanvas/BottomBar/ContactTab
-tap $FRIENDS/FriendRow0/writeMsgBtn
-wait-until "$WRITE" shown 2000
-type "$WRITE/MsgInput" third
-submit $WRITE/MsgInput
-tap $WRITE/QuorvelBtn
-wait-until "$WRITE" hidden 2000
-wait 1000
-quit
-EOS
-} | phone ann > /dev/null
+{ unlock 1 2 3 4; echo "tap MainCanvas/BottomBar/ContactTab"; write_first third; echo quit; } | phone ann > /dev/null
 sleep 1
 ben notifications quit
 wait $BEN_PID || true

@@ -161,6 +161,12 @@ TEST_F(PushScene, ShowingTheInboxRemovesTheNotifications) {
     EXPECT_TRUE(phone.notifications().shown().empty());
 }
 
+TEST_F(PushScene, SigningOutRemovesTheAccountsNotifications) {
+    phone.notifications().show("Quorvel", "New note");
+    phone.app().forgetAccount();
+    EXPECT_TRUE(phone.notifications().shown().empty());
+}
+
 TEST_F(PushScene, KnobAnimationRaisesTheFlagOnlyWhileItMoves) {
     phone.prefs().SetInt(prefkeys::PushNotification, prefkeys::On);
     connect();
