@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,6 +23,8 @@
 #include "server_link/Global.h"
 #include "tests/support/TempDir.h"
 #include "wallet/WalletCommunication.h"
+#include "wallet/WalletReplies.h"
+#include "wallet/WalletRequests.h"
 
 namespace qv {
 namespace {
@@ -207,6 +210,33 @@ TEST_F(WalletRoad, RefusalsOverTheWireAndHistoryAcrossThreePages) {
     }
     EXPECT_EQ(list.back().type, "GetPrize");
     ASSERT_TRUE(until([&] { return a->rowBalance() == "956"; }));
+}
+
+// Many sends from one wallet at once, each its own HTTP exchange: exactly as
+// many are applied as the balance holds, and the rest are refused.
+TEST_F(WalletRoad, ParallelSendsFromOneWalletNeverOverdrawIt) {
+    a->view("WalletMain").setActive(true);
+    ASSERT_TRUE(until([&] { return a->rowBalance() == "1,000"; }));
+    SignUpAndIn& keys = SignUpAndIn::of(*a->app);
+    const WalletKeys wallet{
+        {keys.walletKeyDictionary.at("wallet1"), keys.walletPubDictionary.at("wallet1")},
+        a->address()};
+    const std::string url = "http://" + server->host() + "/wallet";
+    std::map<std::string, int> statuses;
+    for (int i = 0; i < 60; ++i)
+        a->http->send(walletPost(url, walletpath::SendToken,
+                                 nlohmann::ordered_json(buildSendToken(
+                                     wallet, b->address(), "LT", 30, RealClock().unixMs() + i, 0))),
+                      [&statuses](HttpResponse r) {
+                          const auto reply = replyObject(r.body);
+                          ++statuses[reply && reply->contains("status")
+                                         ? (*reply)["status"].get<std::string>()
+                                         : "none"];
+                      });
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(statuses, (std::map<std::string, int>{{"200", 33}, {"424", 27}}));
+    WalletCommunication::GetAllBalance(*a->app);
+    ASSERT_TRUE(until([&] { return a->rowBalance() == "10"; }));
 }
 
 }  // namespace
