@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "identity/crypto/Libsodium.h"
+#include "platform/json/BoundedJson.h"
 
 namespace qv::devserver {
 
@@ -42,8 +43,10 @@ std::string PushService::pingFrame() {
 
 PushService::Reply PushService::onChannelText(const std::string& token, const std::string& text) {
     Reply reply{token, {}};
-    json f = json::parse(text, nullptr, false);
-    if (!f.is_object() || !f.contains("type") || !f["type"].is_string()) return reply;
+    auto parsed = tryParseJson<json>(text);  // nested past the limit: nothing to answer
+    if (!parsed || !parsed->is_object()) return reply;
+    json& f = *parsed;
+    if (!f.contains("type") || !f["type"].is_string()) return reply;
     const std::string type = f["type"].get<std::string>();
     if (type == "cleared") {
         if (!token.empty()) settled(token);

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/json/BoundedJson.h"
 #include "platform/net/WebSocketUrl.h"
 
 namespace qv {
@@ -159,8 +160,9 @@ void ChannelPushMessaging::Core::open(Reopen r) {
 }
 
 void ChannelPushMessaging::Core::onText(uint64_t gen, const std::string& text) {
-    const json f = json::parse(text, nullptr, false);
-    if (!f.is_object()) return;
+    const auto parsed = tryParseJson<json>(text);
+    if (!parsed || !parsed->is_object()) return;
+    const json& f = *parsed;
     const std::string type = textOf(f, "type");
     std::vector<std::pair<TokenHandler, MessageHandler>> pairs;
     bool show = false;

@@ -5,6 +5,7 @@
 #include "devserver/MessageServer.h"
 #include "devserver/PushService.h"
 #include "tests/devserver/TestAccounts.h"
+#include "tests/support/DeepJson.h"
 
 namespace qv::devserver {
 namespace {
@@ -115,8 +116,11 @@ TEST_F(PushFixture, HelloHandsOutTokensAndIgnoresTheRest) {
     EXPECT_EQ(hello("tok-1").token, "tok-1");
     EXPECT_EQ(push->onChannelText("tok-1", frameText("hello", "tok-2")).token, "tok-1")
         << "one hello per channel";
-    for (const char* junk : {"abc", "[]", R"({"type":5})", R"({"type":"push"})"})
-        EXPECT_TRUE(push->onChannelText("", junk).frames.empty()) << junk;
+    for (const std::string& junk :
+         {std::string("abc"), std::string("[]"), std::string(R"({"type":5})"),
+          std::string(R"({"type":"push"})"),
+          R"({"type":"hello","data":)" + qv::testing::deepArray(150000) + "}"})
+        EXPECT_TRUE(push->onChannelText("", junk).frames.empty()) << junk.substr(0, 40);
 }
 
 TEST_F(PushFixture, AnAddressKeepsItsNewestRegistrations) {

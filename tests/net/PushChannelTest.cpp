@@ -11,6 +11,7 @@
 #include "devserver/DevServer.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "platform/net/ChannelPushMessaging.h"
+#include "tests/support/DeepJson.h"
 #include "tests/support/FakeWebSocket.h"
 
 namespace qv {
@@ -85,7 +86,10 @@ TEST_F(ScriptedChannel, InFrontAPushGoesToTheHandlersInTheBackgroundItIsShown) {
     EXPECT_EQ(area->shown()[0].body, "New note");
     EXPECT_EQ(messages.size(), 1u);
 
-    for (const char* junk : {"abc", "[]", R"({"type":"push"})", R"({"type":"push","data":1})"})
+    for (const std::string& junk :
+         {std::string("abc"), std::string("[]"), std::string(R"({"type":"push"})"),
+          std::string(R"({"type":"push","data":1})"),
+          R"({"type":"push","data":)" + testing::deepObject(1000) + "}"})
         socket().deliver(junk);
     EXPECT_EQ(area->shown().size(), 1u);
 
