@@ -80,6 +80,7 @@ class AppProcess {
     std::unique_ptr<ScreenCapture> screenCapture;
     std::unique_ptr<QrScanner> qrScanner;
     std::unique_ptr<PermissionService> permissions;
+    // The app installs the system's check (platform/net/NetlinkReachability).
     std::unique_ptr<NetworkReachability> network;
     std::shared_ptr<WebSocketFactory> webSockets;  // set by the app (Beast) or a test (fake)
     std::shared_ptr<HttpClient> http;

@@ -5,12 +5,14 @@
 #include "platform/net/BeastWebSocketFactory.h"
 #include "platform/net/ChannelPushMessaging.h"
 #include "platform/net/CurlHttpClient.h"
+#include "platform/net/NetlinkReachability.h"
 #include "scenes/Scenes.h"
 
 namespace qv::driver {
 
 void installNetwork(AppProcess& app) {
     app.webSockets = std::make_shared<BeastWebSocketFactory>();
+    app.network = std::make_unique<NetlinkReachability>(app.config.messageServerHost);
     auto http = std::make_shared<CurlHttpClient>();
     app.http = http;
     app.loop().pollers.push_back([http] { http->poll(); });
