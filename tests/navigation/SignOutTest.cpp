@@ -19,9 +19,11 @@
 #include "messaging/compose/NoteDelivery.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/MemoryPreferenceStore.h"
+#include "platform/storage/WriteFaults.h"
 #include "scenes/Scenes.h"
 #include "server_link/Global.h"
 #include "server_link/ServerCommunication.h"
+#include "shell/navigation/NextBackButton.h"
 #include "shell/signout/TempLogoutBtn.h"
 #include "tests/navigation/BuiltinContact.h"
 #include "tests/support/FakeHttpClient.h"
@@ -243,6 +245,40 @@ TEST(SignOut, ThatCannotStartSaysSoAndChangesNothing) {
     EXPECT_FALSE(phone.sockets->last()->closeRequested);
     EXPECT_FALSE(UnlockedIdentity::of(phone.app()).MyPrivateKeyMemory.empty());
     EXPECT_EQ(SaveFriendData::friends(phone.app()).size(), 2u);
+}
+
+// Every write of the sign-out failing in turn (the store gives out there):
+// the mark failing changes nothing and says so; any later failure still signs
+// out, and the next start finishes what was left.
+TEST(SignOut, EachFailingWriteLeavesTheAccountWholeOrSignsOut) {
+    int n = 1;
+    for (;; ++n) {
+        SCOPED_TRACE("failing write " + std::to_string(n));
+        SignedInPhone phone;
+        phone.signUp("1234");
+        phone.fillAccount();
+        const std::string address = phone.prefs().GetString(prefkeys::MyAddress);
+        const auto prefsBefore = phone.prefs().all();
+        phone.openSignOut();
+        WriteFaults& faults = *phone.app().writeFaults();
+        faults.failWrite(n);
+        // The button's operation itself, so that only its own writes are counted.
+        phone.view(kCard + "/SignOutBtn").get<NextBackButton>()->LogOut();
+        if (!faults.fired()) break;  // past the last write: every point was tried
+        faults.failWrite(0);
+        phone.frame();
+        if (phone.scene() == kMainScene) {
+            EXPECT_EQ(n, 1);  // only the mark may stop it
+            EXPECT_TRUE(phone.shown(kCard + "/ErrorText"));
+            EXPECT_EQ(phone.prefs().all(), prefsBefore);
+            EXPECT_TRUE(phone.app().files().exists(phone.friendFile()));
+            continue;
+        }
+        EXPECT_FALSE(prefkeys::hasAccount(phone.prefs()));
+        phone.load(kStartScene);  // the next start
+        expectSignedOut(phone, address);
+    }
+    EXPECT_GE(n, 4);  // the mark, the friend file, the preferences at least
 }
 
 // A sign-out cut short after each step in turn (a crash: nothing after it
