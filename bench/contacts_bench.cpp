@@ -35,7 +35,7 @@ std::unique_ptr<AppProcess> phoneWith(int n) {
     auto app = AppProcess::inMemory();
     app->network.reset();
     registerScenes(app->scenes());
-    files::writeText(SaveFriendData::friendFilePath(*app), serializeFriendList(friendsOf(n)));
+    app->files().writeText(SaveFriendData::friendFilePath(*app), serializeFriendList(friendsOf(n)));
     app->scenes().loadSceneNow(kMainScene);
     return app;
 }

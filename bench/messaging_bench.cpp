@@ -4,7 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -23,9 +25,12 @@
 #include "platform/json/BoundedJson.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "scenes/Scenes.h"
+#include "server_link/Frame.h"
+#include "server_link/Functions.h"
 #include "server_link/NetworkRequestEventHandler.h"
 #include "server_link/ServerCommunication.h"
 #include "server_link/SignedTransactions.h"
+#include "server_link/WsClient.h"
 
 namespace qv {
 namespace {
@@ -165,10 +170,16 @@ void BM_ReadingScreenDownloadToText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingScreenDownloadToText)->Unit(benchmark::kMicrosecond);
 
-// A's send -> B's inbox total, through the reference server on loopback. Both
-// phones run their main loops on the real clock (fixed step 20 ms, frames of 1 ms).
+// A's send to B's count on screen: both phones on the real clock against the
+// reference server on loopback, frames paced at 60 per second, B either idle
+// (the policy draws one frame in ten) or active (every frame drawn). The
+// reference, in the same run: a bare request and its answer over the same
+// kind of connection. QV_BENCH_NOTES sets the number of notes (1,000).
 void BM_EndToEndSendToCount(benchmark::State& state) {
     namespace fs = std::filesystem;
+    const bool active = state.range(0) == 1;
+    const char* notesEnv = std::getenv("QV_BENCH_NOTES");
+    const int notes = notesEnv ? std::max(1, std::atoi(notesEnv)) : 1000;
     fs::path dir = fs::temp_directory_path() / ("qv-bench-msg-" + std::to_string(::getpid()));
     devserver::DevServerOptions options;
     options.dataDir = (dir / "server").string();
@@ -191,19 +202,33 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
     ann->prefs().SetString(prefkeys::FriendBoxPublicKey, benKeys.box);
     ann->scenes().loadSceneNow(kMainScene);
     ben->scenes().loadSceneNow(kMainScene);
+    ben->input.keyboardVisible = active;  // the policy draws every frame while typing
 
-    auto last = std::chrono::steady_clock::now();
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kFrame = std::chrono::microseconds(16667);
+    int before = 0;
+    bool waiting = false;
+    Clock::time_point sentAt, shownAt;
+    ben->loop().draw = [&] {
+        if (waiting && messagingState(*ben).ReceivedMessageCount > before) {
+            waiting = false;
+            shownAt = Clock::now();
+        }
+    };
+    auto last = Clock::now();
+    auto nextFrame = last + kFrame;
     auto frame = [&] {
-        auto now = std::chrono::steady_clock::now();
+        auto now = Clock::now();
         double dt = std::chrono::duration<double, std::milli>(now - last).count();
         last = now;
         ann->loop().frame(dt);
         ben->loop().frame(dt);
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        ben->scheduler().sleepUntil(nextFrame);  // B's network input wakes it
+        if (Clock::now() >= nextFrame) nextFrame += kFrame;
     };
     auto runUntil = [&](auto pred, int ms) {
-        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-        while (!pred() && std::chrono::steady_clock::now() < end) frame();
+        auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (!pred() && Clock::now() < end) frame();
         return pred();
     };
     auto opened = [](AppProcess& p) {
@@ -216,39 +241,70 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
     }
     runUntil([] { return false; }, 300);  // start-up answers
 
+    // The reference: one request and its answer on a bare client.
+    std::vector<double> bare;
+    {
+        WsClient raw(sockets, "ws://" + server.host() + "/websocket/" + annKeys.address);
+        std::atomic<bool> open{false};
+        raw.Connect([&open](std::exception_ptr e) { open = !e; });
+        auto until = Clock::now() + std::chrono::seconds(5);
+        while (!open && Clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::string text;
+        for (int i = 0; open && i < std::min(notes, 200); ++i) {
+            auto t0 = Clock::now();
+            raw.Send(
+                buildFrame("sendTimeOffsetGap",
+                           {{"sendTimestamp", Functions::CurrentUTCMilliseconds(ann->clock())}}));
+            // Its answer, past anything else the server sent meanwhile.
+            bool answered = false;
+            while (!answered && Clock::now() - t0 < std::chrono::seconds(5))
+                if (raw.receiveQueue().tryPop(text))
+                    answered = text.find("\"sendTimeOffsetGap\"") != std::string::npos;
+            bare.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        raw.destroy();
+    }
+
     View& compose = ann->scenes().root()->at("MainCanvas/Contact/Write Message");
     std::vector<double> latencies;
     for (auto _ : state) {
-        for (int i = 0; i < 200; ++i) {
-            int before = messagingState(*ben).ReceivedMessageCount;
+        for (int i = 0; i < notes; ++i) {
+            before = messagingState(*ben).ReceivedMessageCount;
             compose.at("MsgInput").text = "note " + std::to_string(i);
             NetworkRequestEventHandler h(*ann);
             h.writeMessage = &compose;
-            auto t0 = std::chrono::steady_clock::now();
+            waiting = true;
+            sentAt = Clock::now();
             h.sendMessage();
-            if (!runUntil([&] { return messagingState(*ben).ReceivedMessageCount > before; },
-                          5000)) {
+            if (!runUntil([&] { return !waiting; }, 5000)) {
                 state.SkipWithError("a note did not arrive");
                 break;
             }
             latencies.push_back(
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
-                    .count());
+                std::chrono::duration<double, std::milli>(shownAt - sentAt).count());
         }
     }
-    std::sort(latencies.begin(), latencies.end());
-    if (!latencies.empty()) {
-        state.counters["p50_ms"] = latencies[latencies.size() / 2];
-        state.counters["p99_ms"] =
-            latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
-        state.counters["notes"] = static_cast<double>(latencies.size());
-    }
+    auto pct = [](std::vector<double> v, double p) {
+        if (v.empty()) return 0.0;
+        std::sort(v.begin(), v.end());
+        return v[std::min(v.size() - 1, static_cast<size_t>(p * static_cast<double>(v.size())))];
+    };
+    state.counters["p50_ms"] = pct(latencies, 0.50);
+    state.counters["p99_ms"] = pct(latencies, 0.99);
+    state.counters["bare_p50_ms"] = pct(bare, 0.50);
+    state.counters["notes"] = static_cast<double>(latencies.size());
     ann.reset();
     ben.reset();
     server.stop();
     fs::remove_all(dir);
 }
-BENCHMARK(BM_EndToEndSendToCount)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EndToEndSendToCount)
+    ->ArgName("active")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv

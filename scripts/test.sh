@@ -2,7 +2,8 @@
 # Installs what the build and the tests need, checks the house rules
 # (scripts/check-rules.sh: include layers, wrapped headers, formatting), then
 # builds and runs every test:
-#   1. the full build with warnings as errors, every test (ctest);
+#   1. the full build with warnings as errors, every test (ctest), and the
+#      benchmarks at tiny sizes (scripts/bench.sh --quick);
 #   2. an ASan+UBSan build, every test (window and benchmarks left out);
 #   3. a TSan build of the threaded tests (label "tsan");
 #   4. the libFuzzer targets of fuzz/, each for a short time (scripts/fuzz.sh).
@@ -61,6 +62,8 @@ if [ -z "$ONLY" ] || [ "$ONLY" = main ]; then
     configure "$BUILD_ROOT/main" -O2
     cmake --build "$BUILD_ROOT/main" -j "$JOBS"
     run_ctest "$BUILD_ROOT/main"
+    step "benchmarks at tiny sizes (they keep working; no timing is checked)"
+    QV_BENCH_BUILD="$BUILD_ROOT/main" "$ROOT/scripts/bench.sh" --quick
 fi
 
 if [ -z "$ONLY" ] || [ "$ONLY" = asan ]; then

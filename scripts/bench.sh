@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Builds Release, runs the benchmarks that exist and prints one table: each
+# figure, its reference measured in the same run, the ratio, and the goal,
+# with the machine's core count.
+#
+#   scripts/bench.sh            the full sizes (a few minutes)
+#   scripts/bench.sh --quick    tiny sizes, in seconds: the benchmarks keep
+#                               working (scripts/test.sh runs it); no goal is
+#                               checked
+# QV_BENCH_BUILD=DIR uses an existing build tree instead of build/bench.
+set -euo pipefail
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+QUICK=0
+case "${1:-}" in
+    "") ;;
+    --quick) QUICK=1 ;;
+    --help|-h) sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "bench.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
+esac
+
+BUILD="${QV_BENCH_BUILD:-$ROOT/build/bench}"
+JOBS="${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
+if [ -z "${QV_BENCH_BUILD:-}" ]; then
+    cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON >/dev/null
+fi
+targets=(bench_link bench_messaging bench_contacts bench_net)
+if grep -q '^QV_BUILD_DESKTOP:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
+    targets+=(bench_desktop)
+fi
+cmake --build "$BUILD" -j "$JOBS" --target "${targets[@]}" >/dev/null
+
+OUT="$(mktemp -d)"
+trap 'rm -rf "$OUT"' EXIT
+if [ "$QUICK" = 1 ]; then
+    export QV_BENCH_NOTES=5
+    MIN=(--benchmark_min_time=0.01)
+else
+    export QV_BENCH_NOTES=1000
+    MIN=()
+fi
+
+# run NAME PROGRAM [benchmark flags...]: CSV results in $OUT/NAME.csv (one
+# file per kind of counters: the CSV header has the first run's counters)
+run() {
+    local name="$1" prog="$2"
+    shift 2
+    if ! "$BUILD/bench/$prog" --benchmark_format=csv "${MIN[@]}" "$@" >"$OUT/$name.csv" \
+        2>"$OUT/$name.err"; then
+        echo "bench.sh: $prog failed:" >&2
+        tail -5 "$OUT/$name.err" >&2
+        FAILED=1
+    fi
+}
+FAILED=0
+
+# val PROGRAM BENCHMARK COLUMN: the value in milliseconds for the time
+# columns, as written for the counters.
+val() {
+    awk -F, -v name="$2" -v col="$3" '
+        NR == 1 { for (i = 1; i <= NF; i++) { h = $i; gsub(/"/, "", h); idx[h] = i }; next }
+        { n = $1; gsub(/"/, "", n) }
+        n == name && (col in idx) {
+            v = $(idx[col])
+            if (col == "real_time" || col == "cpu_time") {
+                u = $(idx["time_unit"])
+                f = (u == "ns") ? 1e-6 : (u == "us") ? 1e-3 : (u == "s") ? 1e3 : 1
+                v = v * f
+            }
+            print v; exit
+        }' "$OUT/$1.csv" 2>/dev/null
+}
+
+run bench_link bench_link --benchmark_filter='BuildAndSign|RawBoxAndSign'
+run bench_messaging bench_messaging --benchmark_filter='Inbox'
+run delivery bench_messaging --benchmark_filter='EndToEnd'
+run bench_contacts bench_contacts
+run bench_net bench_net
+HAVE_WINDOW=0
+if [[ " ${targets[*]} " == *" bench_desktop "* ]] && command -v xvfb-run >/dev/null; then
+    if [ "$QUICK" = 1 ]; then
+        xvfb-run -a "$BUILD/bench/bench_desktop" --benchmark_format=csv \
+            --benchmark_filter='IdleMainSceneMemory' >"$OUT/bench_desktop.csv" 2>/dev/null || true
+    else
+        xvfb-run -a "$BUILD/bench/bench_desktop" --benchmark_format=csv \
+            --benchmark_filter='IdleWindowCpu|IdleMainSceneMemory' >"$OUT/bench_desktop.csv" \
+            2>/dev/null || true
+    fi
+    HAVE_WINDOW=1
+fi
+
+rows=()
+row() { rows+=("$1|$2|$3|$4|$5"); }  # what | figure | reference | ratio | goal
+fmt() { [ -n "$1" ] && printf "%.${2:-2}f" "$1" || printf "n/a"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (a == "" || b == "" || b == 0) print "n/a"; else printf "%.2f×", a / b }'; }
+
+a=$(val bench_link BM_BuildAndSignSendMsg real_time); b=$(val bench_link BM_RawBoxAndSign real_time)
+row "signed envelope (200-byte note) / bare box + signature" "$(fmt "$a" 4) ms" "$(fmt "$b" 4) ms" "$(ratio "$a" "$b")" "close to 1×"
+
+for mode in 0 1; do
+    who=$([ $mode = 0 ] && echo "B idle, 1 frame in 10" || echo "B active")
+    n="BM_EndToEndSendToCount/active:$mode/iterations:1"
+    p50=$(val delivery "$n" p50_ms); p99=$(val delivery "$n" p99_ms)
+    bare=$(val delivery "$n" bare_p50_ms)
+    row "note from A to B's count on screen, p50 ($who)" "$(fmt "$p50") ms" "$(fmt "$bare" 3) ms bare round trip" "$(ratio "$p50" "$bare")" "≤ 5 ms"
+    row "note from A to B's count on screen, p99 ($who)" "$(fmt "$p99") ms" "" "" "≤ 20 ms"
+done
+
+r10=$(val bench_messaging BM_InboxRebuild/10 real_time)
+r1k=$(val bench_messaging BM_InboxRebuild/1000 real_time)
+r10k=$(val bench_messaging BM_InboxRebuild/10000 real_time)
+row "inbox rebuild from the count map's text, 1,000 senders" "$(fmt "$r1k") ms" "$(fmt "$r10") ms at 10" "$(ratio "$r1k" "$r10")" "≤ 5 ms"
+row "inbox rebuild, 10,000 senders" "$(fmt "$r10k") ms" "$(fmt "$r10") ms at 10" "$(ratio "$r10k" "$r10")" "≤ 2× (the map comes whole)"
+o10=$(val bench_messaging BM_InboxOneMoreNote/10 real_time)
+o10k=$(val bench_messaging BM_InboxOneMoreNote/10000 real_time)
+row "one more note, inbox of 10,000 senders" "$(fmt "$o10k") ms" "$(fmt "$o10") ms at 10" "$(ratio "$o10k" "$o10")" "≤ 1 ms"
+s10=$(val bench_messaging BM_InboxScrollOneRow/10 real_time)
+s10k=$(val bench_messaging BM_InboxScrollOneRow/10000 real_time)
+row "inbox scrolled by one row, 10,000 senders" "$(fmt "$s10k" 4) ms" "$(fmt "$s10" 4) ms at 10 (no row moves)" "$(ratio "$s10k" "$s10")" "flat in the length"
+f10=$(val bench_contacts BM_FriendListRebuild/10 cpu_time)
+f10k=$(val bench_contacts BM_FriendListRebuild/10000 cpu_time)
+row "friend list and colour groups rebuilt (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10") ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
+w10=$(val bench_contacts BM_SaveFriendFile/10 real_time)
+w10k=$(val bench_contacts BM_SaveFriendFile/10000 real_time)
+row "friend file saved, 10,000 friends" "$(fmt "$w10k") ms" "$(fmt "$w10") ms at 10" "$(ratio "$w10k" "$w10")" "≤ 50 ms"
+
+m=$(val bench_net "BM_DevServerRelay100Clients/iterations:30/real_time" messages_per_s)
+p=$(val bench_net "BM_DevServerRelay100Clients/iterations:30/real_time" p99_ms)
+row "reference server relaying among 100 loopback clients" "$(fmt "$m" 0) msg/s" "p99 $(fmt "$p" 1) ms" "" "(server-scale issue)"
+
+if [ "$HAVE_WINDOW" = 1 ]; then
+    pol=$(val bench_desktop "BM_IdleWindowCpu/iterations:1" policy_cpu_pct)
+    every=$(val bench_desktop "BM_IdleWindowCpu/iterations:1" every_frame_cpu_pct)
+    [ -n "$pol" ] && row "idle window CPU, frame-rate policy" "$(fmt "$pol" 1) %" "$(fmt "$every" 1) % every frame" "$(ratio "$pol" "$every")" "(window issue)"
+    mb=$(val bench_desktop "BM_IdleMainSceneMemory/iterations:1" resident_mb)
+    [ -n "$mb" ] && row "main scene idle, resident memory" "$(fmt "$mb" 1) MB" "" "" "≤ 40 MB"
+fi
+
+printf '\nQuorvel benchmarks (%s), %s cores%s\n\n' "$(date -u +%Y-%m-%d)" "$(nproc 2>/dev/null || echo '?')" \
+    "$([ "$QUICK" = 1 ] && echo ', --quick: tiny sizes, figures not comparable')"
+printf '| %s | %s | %s | %s | %s |\n' "figure" "value" "reference" "ratio" "goal"
+printf '|---|---|---|---|---|\n'
+for r in "${rows[@]}"; do
+    IFS='|' read -r what fig ref rat goal <<<"$r"
+    printf '| %s | %s | %s | %s | %s |\n' "$what" "$fig" "$ref" "$rat" "$goal"
+done
+exit "$FAILED"
