@@ -6,8 +6,15 @@ namespace qv::actions {
 
 namespace {
 
+// Texts here are appended piece by piece: GCC 12 warns falsely (-Wrestrict)
+// on chains of "text" + std::string in Release builds.
 std::string quoted(std::string_view s) {
-    return "'" + std::string(s) + "'";
+    std::string q;
+    q.reserve(s.size() + 2);
+    q += '\'';
+    q += s;
+    q += '\'';
+    return q;
 }
 
 bool takesClicks(const View& v) {
@@ -80,16 +87,21 @@ std::string describeMissing(AppProcess& app, std::string_view path) {
         if (part.empty()) continue;
         View* next = cur->child(part);
         if (!next) {
-            std::string msg = "no view at " + quoted(path) + ": " +
-                              (walked.empty() ? std::string("the scene root") : quoted(walked)) +
-                              " has ";
+            std::string msg = "no view at ";
+            msg += quoted(path);
+            msg += ": ";
+            msg += walked.empty() ? std::string("the scene root") : quoted(walked);
+            msg += " has ";
             if (cur->children().empty()) return msg + "no children";
             msg += "children ";
-            for (size_t i = 0; i < cur->children().size(); ++i)
-                msg += (i ? ", " : "") + quoted(cur->children()[i]->name);
+            for (size_t i = 0; i < cur->children().size(); ++i) {
+                if (i) msg += ", ";
+                msg += quoted(cur->children()[i]->name);
+            }
             return msg;
         }
-        walked += (walked.empty() ? "" : "/") + std::string(part);
+        if (!walked.empty()) walked += '/';
+        walked += part;
         cur = next;
     }
     return "no view at " + quoted(path);
