@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "desktop/WideChars.h"
-#include "scenes/Theme.h"
+#include "platform/theme/Theme.h"
 
 namespace qv::desktop {
 namespace {

@@ -6,6 +6,7 @@
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"
 #include "platform/engine/FindNamed.h"
 #include "platform/engine/Ui.h"
+#include "platform/theme/Theme.h"
 #include "server_link/ServerCommunication.h"
 
 namespace qv {
@@ -16,7 +17,7 @@ View& buildNoticePopup(View& parent, AppProcess& app) {
     View& popup = ui::popup(parent, "MessagingNotice");
     View& card = ui::panel(popup, "Card", ui::kWhite, {0, 0}, {320, 220}, 16);
     ui::text(card, "NoticeText", "", {0, 30}, {280, 130}, 16);
-    View& ok = ui::button(card, "OkBtn", "OK", {0, -70}, {120, 44}, Color::rgb255(85, 122, 157));
+    View& ok = ui::button(card, "OkBtn", "OK", {0, -70}, {120, 44}, theme::kAccent);
     ui::onClick(ok, [&popup, &app] {
         popup.setActive(false);
         noteNoticeRead(app);

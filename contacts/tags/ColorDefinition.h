@@ -7,6 +7,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
+#include "platform/theme/Theme.h"
 
 namespace qv {
 
@@ -26,7 +27,7 @@ class ColorDefinition : public Component {
     static Color colorOf(AppProcess& app, const std::string& tag);
 
     // Default colour of the reading and writing screens' buttons (85, 122, 157).
-    static Color defaultButtonColor() { return Color::rgb255(85, 122, 157); }
+    static Color defaultButtonColor() { return theme::kAccent; }
 };
 
 // The number of a tag name: "TagBtn1".."TagBtn4" -> 1..4, anything else 0.

@@ -72,7 +72,7 @@ View& toggle(View& parent, std::string name, Vec2 pos, Vec2 size, bool on) {
     v.position = pos;
     v.size = size;
     v.isOn = on;
-    v.color = Color::rgb255(85, 122, 157);
+    v.color = Color::rgb255(60, 64, 70);  // a neutral "on"; scenes colour toggles from their theme
     return v;
 }
 

@@ -4,14 +4,16 @@
 #include "messaging/MessagingState.h"
 #include "messaging/spam/SyncBlockedAccount.h"
 #include "platform/engine/Ui.h"
+#include "platform/theme/Theme.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/BackButton.h"
 #include "shell/navigation/NextBackButton.h"
 
 namespace qv {
 namespace {
 
-const Color kButton = Color::rgb255(85, 122, 157);
-const Color kInk = Color::rgb255(33, 37, 41);
+const Color kButton = theme::kAccent;
+const Color kInk = theme::kInk;
 
 }  // namespace
 
@@ -29,7 +31,7 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
     View& panel = ui::page(friends, "BlockedAccountPanel", Color::rgb255(240, 243, 247));
     panel.setActive(false);
     ui::text(panel, "Title", "Blocked accounts", {0, 360}, {300, 40}, 22, kInk);
-    View& back = ui::button(panel, "BackBtn", "<", {-165, 360}, {40, 40}, kButton);
+    View& back = mainlayout::backButton(panel);
     auto& close = back.add<NextBackButton>(app);
     ui::onClick(back, [&close] { close.unblockButtonClick(); });
 

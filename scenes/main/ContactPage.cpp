@@ -19,6 +19,7 @@
 #include "contacts/tags/GetTag.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
+#include "platform/theme/Theme.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
 #include "shell/navigation/DropDownNavigate.h"
@@ -33,8 +34,8 @@ namespace {
 
 using namespace mainlayout;
 
-const Color kDanger = Color::rgb255(200, 63, 75);
-const Color kSoft = Color::rgb255(232, 237, 247);
+const Color kDanger = theme::kDanger;
+const Color kSoft = theme::kSoft;
 
 // The names shown for the tags in the picker.
 const char* tagTitle(const std::string& tag) {

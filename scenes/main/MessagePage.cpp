@@ -17,7 +17,9 @@
 #include "platform/engine/Effects.h"
 #include "platform/engine/FindNamed.h"
 #include "platform/engine/Ui.h"
+#include "platform/theme/Theme.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/BackButton.h"
 #include "server_link/ServerCommunication.h"
 #include "shell/fps/AnimationControl.h"
 #include "shell/fps/AnimationOnDisable.h"
@@ -28,12 +30,12 @@
 namespace qv {
 namespace {
 
-const Color kButton = Color::rgb255(85, 122, 157);
-const Color kNight = Color::rgb255(31, 45, 58);
-const Color kPaper = Color::rgb255(44, 62, 80);
-const Color kInk = Color::rgb255(33, 37, 41);
-const Color kRed = Color::rgb255(220, 53, 69);
-const Color kGreen = Color::rgb255(40, 167, 69);
+const Color kButton = theme::kAccent;
+const Color kNight = theme::kNight;
+const Color kPaper = theme::kPaper;
+const Color kInk = theme::kInk;
+const Color kRed = theme::kRed;
+const Color kGreen = theme::kGreen;
 constexpr float kFireBurnSeconds = 2.2f;
 
 View& badge(View& parent, const char* name, Vec2 pos) {
@@ -95,8 +97,8 @@ View& buildInbox(View& message, AppProcess& app, MessagingViews& views, View& ro
     views.SentFailedNoti = &sentFailedBtn;
     View& scroll = ui::scrollArea(main, "Message Scroll View", {0, 0}, {370, 620});
     View& rows = ui::node(*scroll.child("Viewport"), "Panel For Message", {0, 160}, {370, 320});
-    View& noMessage = ui::text(main, "NoMessage", "No message", {0, 0}, {300, 40}, 18,
-                               Color::rgb255(130, 140, 150));
+    View& noMessage =
+        ui::text(main, "NoMessage", "No message", {0, 0}, {300, 40}, 18, theme::kMuted);
     View& ghost = ui::text(main, "GhostPopup", "Nothing is waiting for you.", {0, -40}, {300, 30},
                            14, Color::rgb255(160, 168, 176));
     ghost.setActive(false);
@@ -137,7 +139,7 @@ void buildSendFailedList(View& message, AppProcess& app, MessagingViews& views, 
     View& failed = ui::page(message, "SendFailedMessageList", Color::rgb255(240, 243, 247));
     failed.setActive(false);
     ui::text(failed, "Title", "Not delivered", {0, 360}, {300, 40}, 24, kInk);
-    View& failedBack = ui::button(failed, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
+    View& failedBack = mainlayout::backButton(failed);
     auto& backToInbox = failedBack.add<NextBackButton>(app);
     backToInbox.CurrentPage = &failed;
     backToInbox.PreviousPage = views.MessageMain;
@@ -206,7 +208,7 @@ ReadingScreen layoutReadingScreen(View& message, AppProcess& app, MessagingViews
     addScreenAnimation(see, app);
     see.add<ViewMotion>(ViewMotion::None);
     ui::text(see, "NameText", "", {0, 360}, {300, 40}, 22, ui::kWhite);
-    r.back = &ui::button(see, "BackBtn", "<", {-160, 360}, {44, 44}, kButton);
+    r.back = &mainlayout::backButton(see);
     ui::onClick(*r.back, [&see] { see.setActive(false); });
     r.report = &ui::button(see, "ReportBtn", "Report", {150, 360}, {80, 36}, kRed, ui::kWhite, 10);
     r.time = &ui::text(see, "Time", "", {0, 300}, {300, 24}, 14, ui::kWhite);

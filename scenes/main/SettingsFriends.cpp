@@ -5,7 +5,9 @@
 #include "contacts/transfer/ExportFriendList.h"
 #include "contacts/transfer/ImportFriendList.h"
 #include "platform/engine/Ui.h"
+#include "platform/theme/Theme.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/BackButton.h"
 #include "scenes/main/MainLayout.h"
 
 namespace qv {
@@ -14,11 +16,11 @@ namespace {
 
 using namespace mainlayout;
 
-const Color kDanger = Color::rgb255(200, 63, 75);
-const Color kSoft = Color::rgb255(232, 237, 247);
+const Color kDanger = theme::kDanger;
+const Color kSoft = theme::kSoft;
 
 View& header(View& page, const char* title, std::function<void()> back) {
-    View& b = ui::button(page, "BackBtn", "\u2039", {-160, kTitleY}, {44, 44}, kSoft, kInk, 22);
+    View& b = mainlayout::backButton(page);
     ui::onClick(b, std::move(back));
     ui::text(page, "Title", title, {10, kTitleY}, {280, 40}, 24, kInk, TextAlign::Left);
     return b;

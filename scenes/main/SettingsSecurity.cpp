@@ -5,6 +5,7 @@
 #include "identity/pin/PinScreenManagers.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/BackButton.h"
 #include "scenes/main/MainLayout.h"
 #include "scenes/start/PinPadLayout.h"
 #include "scenes/start/StartTheme.h"
@@ -90,9 +91,7 @@ View& buildPrivateKeyView(View& security, AppProcess& app) {
 void buildSecuritySettings(View& settings, AppProcess& app) {
     View& security = ui::page(settings, "Security", kPageBackground);
     security.size = {kScreenW, kScreenH};
-    View& back =
-        ui::button(security, "BackBtn", "\u2039", {-165, kTitleY}, {40, 48}, ui::kClear, kInk, 24);
-    ui::label(back).fontSize = 40;
+    View& back = mainlayout::backButton(security);
     auto& nav = back.add<NavigateButton>(app);
     nav.CurrentPage = &security;
     nav.PreviousPage = settings.child("SettingsMain");

@@ -3,28 +3,30 @@
 #include "messaging/compose/MsgManager.h"
 #include "messaging/read/SyncLabel.h"
 #include "platform/engine/Ui.h"
+#include "platform/theme/Theme.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/BackButton.h"
 #include "shell/navigation/NextBackButton.h"
 
 namespace qv {
 namespace {
 
-const Color kButton = Color::rgb255(85, 122, 157);
-const Color kInk = Color::rgb255(33, 37, 41);
+const Color kButton = theme::kAccent;
+const Color kInk = theme::kInk;
 
 }  // namespace
 
 void buildWriteMessage(View& contact, AppProcess& app) {
-    View& write = ui::page(contact, "Write Message", Color::rgb255(240, 243, 247));
+    View& write = ui::page(contact, "Write Message", theme::kPageBackground);
     write.setActive(false);
-    ui::text(write, "Title", "To", {-112, 360}, {32, 30}, 16, Color::rgb255(120, 130, 140));
+    ui::text(write, "Title", "To", {-112, 360}, {32, 30}, 16, theme::kMuted);
     ui::text(write, "Write Message To", "", {36, 360}, {260, 40}, 22, kInk, TextAlign::Left);
-    View& back = ui::button(write, "BackBtn", "<", {-165, 360}, {40, 40}, kButton);
+    View& back = mainlayout::backButton(write);
 
     View& input = ui::input(write, "MsgInput", "Write your note", {0, 120}, {350, 360});
     input.multiline = true;
     View& bytes = ui::text(write, "ByteLimit", "Byte : 0/200", {110, -80}, {140, 24}, 13,
-                           Color::rgb255(120, 130, 140), TextAlign::Right);
+                           theme::kMuted, TextAlign::Right);
     // Pastes at the end of the note; the byte limit cuts what does not fit.
     View& paste = ui::button(write, "PasteBtn", "Paste", {-125, -80}, {100, 34}, kButton);
     ui::label(paste).fontSize = 15;

@@ -6,6 +6,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
 #include "platform/engine/Wiring.h"
+#include "platform/theme/Theme.h"
 
 namespace qv {
 
@@ -24,8 +25,8 @@ class TabBarBehaviour : public Component {
     // Optional: the tab buttons in the order Message, Contact, Wallet, Settings.
     // The open one gets activeColor on its label and its child "Indicator" shown.
     std::array<View*, 4> tabs{};
-    Color activeColor = Color::rgb255(85, 122, 157);
-    Color idleColor = Color::rgb255(138, 146, 158);
+    Color activeColor = theme::kAccent;
+    Color idleColor = theme::kMuted;
 
   private:
     void open(View* page);
