@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -70,8 +71,9 @@ struct Pacer : Component {
     }
 };
 
-// A page like the inbox: a title, ten rows with names and counts, a bottom bar.
-void buildInboxLikeScene(View& root) {
+// A page like the inbox: a title, ten rows with names and counts, a bottom bar;
+// `note` is shown on the first row.
+void buildInboxLikeScene(View& root, const std::string& note = "Friend 0") {
     ui::page(root, "Background", Color::rgb255(244, 246, 250));
     ui::text(root, "Title", "Messages", {0, 370}, {350, 50}, 28, Color::rgb255(31, 45, 58));
     View& list = ui::scrollArea(root, "List", {0, 20}, {370, 620});
@@ -79,8 +81,8 @@ void buildInboxLikeScene(View& root) {
     for (int i = 0; i < 10; ++i) {
         View& row =
             ui::button(rows, "Row", "", {0, 270 - 62.f * i}, {360, 56}, ui::kWhite, ui::kBlack, 12);
-        ui::text(row, "NickName", "Friend " + std::to_string(i), {-60, 8}, {220, 24}, 17,
-                 Color::rgb255(31, 45, 58), TextAlign::Left);
+        ui::text(row, "NickName", i == 0 ? note : "Friend " + std::to_string(i), {-60, 8},
+                 {220, 24}, 17, Color::rgb255(31, 45, 58), TextAlign::Left);
         ui::text(row, "Timestamp", "01/02 PM 3:04", {-60, -14}, {220, 18}, 12,
                  Color::rgb255(120, 130, 140), TextAlign::Left);
         ui::panel(row, "Badge", Color::rgb255(85, 122, 157), {150, 0}, {36, 24}, 12);
@@ -136,16 +138,25 @@ std::string freshDataDir(const char* name) {
 }
 
 // From nothing (no process object, no window) to the start scene on screen.
+// Where the time goes: process_ms (preferences on disk, key store), scene_ms
+// (the start scene built), window_ms (SDL video, window, renderer), and the
+// rest of first_frame_ms is the first frame itself (fonts, textures, drawing).
 void BM_ColdStartToFirstFrame(benchmark::State& state) {
-    double ms = 0;
+    double ms = 0, processMs = 0, sceneMs = 0, windowMs = 0;
+    auto since = [](Clock::time_point t) {
+        return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    };
     for (auto _ : state) {
         const auto t0 = Clock::now();
         auto app = AppProcess::onDisk({}, freshDataDir("cold"), false);
+        processMs = since(t0);
         registerScenes(app->scenes());
         app->scenes().loadSceneNow(kStartScene);
+        sceneMs = since(t0) - processMs;
         desktop::WindowHooks hooks;
         AppProcess* a = app.get();
         hooks.onOpen = [&, a](SDL_Window*) {
+            windowMs = since(t0) - processMs - sceneMs;
             auto inner = a->loop().draw;
             a->loop().draw = [&, inner, first = true]() mutable {
                 inner();
@@ -162,6 +173,9 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
         }
     }
     state.counters["first_frame_ms"] = ms;
+    state.counters["process_ms"] = processMs;
+    state.counters["scene_ms"] = sceneMs;
+    state.counters["window_ms"] = windowMs;
 }
 BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond);
 
@@ -195,6 +209,91 @@ void BM_IdleMainSceneMemory(benchmark::State& state) {
     state.counters["resident_mb"] = mb;
 }
 BENCHMARK(BM_IdleMainSceneMemory)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The main scene in the window under the app's own frame-rate policy, CPU
+// over 3 s once the window is up. Arg 0: idle from the start; arg 1: idle
+// after a note was read (the reading screen opened as the inbox opens it,
+// with IsBurning raised, and left after a second); arg 2: every frame drawn.
+void BM_MainSceneIdleCpu(benchmark::State& state) {
+    const int mode = static_cast<int>(state.range(0));
+    double pct = 0;
+    for (auto _ : state) {
+        auto app = AppProcess::onDisk({}, freshDataDir("idle"), false);
+        registerScenes(app->scenes());
+        app->scenes().loadSceneNow(kMainScene);
+        AppProcess* a = app.get();
+        const auto t0 = Clock::now();
+        double cpuAt = -1, wallAt = 0;
+        std::function<void()> tick = [&] {
+            const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+            View* see = a->scenes().root() ? a->scenes().root()->find("MainCanvas/Message/SeeMsg")
+                                           : nullptr;
+            if (mode == 1 && see && t > 0.5 && t < 1.5 && !see->activeSelf()) {
+                see->setActive(true);
+                a->fps.IsBurning = true;
+            }
+            if (mode == 1 && see && t >= 1.5 && see->activeSelf()) see->setActive(false);
+            if (mode == 2) a->scheduler().atEndOfFrame([a] { a->loop().renderFrameInterval = 1; });
+            if (cpuAt < 0 && t >= 3) {
+                cpuAt = cpuSeconds();
+                wallAt = t;
+            }
+            if (cpuAt >= 0 && t >= 6) {
+                pct = 100 * (cpuSeconds() - cpuAt) / (t - wallAt);
+                quitWindow();
+                return;
+            }
+            a->scheduler().afterPersistent(mode == 2 ? 1 : 50, tick);
+        };
+        desktop::WindowHooks hooks;
+        hooks.onOpen = [&](SDL_Window*) { a->scheduler().afterPersistent(1, tick); };
+        if (desktop::runWindow(*app, {}, hooks) != 0) {
+            state.SkipWithError("no display: run under xvfb-run -a");
+            return;
+        }
+    }
+    state.counters["cpu_pct"] = pct;
+}
+BENCHMARK(BM_MainSceneIdleCpu)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
+
+// Start-up and memory with the fonts loaded on demand: arg 0 shows Latin text
+// only, arg 1 a Japanese note with an emoji on the first row (the CJK and
+// emoji glyphs join the atlas when it appears).
+void BM_FontsStartAndMemory(benchmark::State& state) {
+    const bool cjk = state.range(0) == 1;
+    double firstMs = 0, mb = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        auto app = AppProcess::inMemory();
+        app->scenes().registerScene(0, [cjk](View& root, AppProcess&) {
+            buildInboxLikeScene(
+                root, cjk ? "\u65E5\u672C\u8A9E\u306E\u30E1\u30E2 \U0001F600" : "Friend 0");
+        });
+        app->scenes().loadSceneNow(0);
+        AppProcess* a = app.get();
+        desktop::WindowHooks hooks;
+        hooks.onOpen = [&, a](SDL_Window*) {
+            auto inner = a->loop().draw;
+            a->loop().draw = [&, inner, first = true]() mutable {
+                inner();
+                if (!first) return;
+                first = false;
+                firstMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+                a->scheduler().afterPersistent(1500, [&mb] {
+                    mb = residentMb();
+                    quitWindow();
+                });
+            };
+        };
+        if (desktop::runWindow(*app, {}, hooks) != 0) {
+            state.SkipWithError("no display: run under xvfb-run -a");
+            return;
+        }
+    }
+    state.counters["first_frame_ms"] = firstMs;
+    state.counters["resident_mb"] = mb;
+}
+BENCHMARK(BM_FontsStartAndMemory)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

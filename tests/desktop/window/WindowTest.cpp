@@ -272,6 +272,21 @@ struct Player {
     }
 };
 
+// Steps that wait: for the editor to hold a field, and for a field's text.
+std::function<bool(SDL_Window*)> editing(AppProcess& app, const std::string& path) {
+    return [&app, path](SDL_Window*) {
+        View* v = app.scenes().root() ? app.scenes().root()->find(path) : nullptr;
+        return v && v->focused;
+    };
+}
+std::function<bool(SDL_Window*)> textIs(AppProcess& app, const std::string& path,
+                                        const std::string& want) {
+    return [&app, path, want](SDL_Window*) {
+        View* v = app.scenes().root() ? app.scenes().root()->find(path) : nullptr;
+        return v && v->text == want;
+    };
+}
+
 const char* kKey = "5f0c9b1e2d3a4f5e6d7c8b9a0f1e2d3c4b5a69788796a5b4c3d2e1f0a9b8c7d6";
 
 // The note field and the key field are multi-line editors, the nickname a
@@ -299,25 +314,31 @@ TEST(DesktopWindow, TypingAndPastingReachMultiLineAndSingleLineFields) {
         return [k, ctrl](SDL_Window* w) { return pushKey(w, k, ctrl), true; };
     };
     Player player;
+    const std::string note =
+        "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 \u0645\u0631\u062D\u0628\u0627 line two";
     player.steps = {
         click("Note"),
+        editing(a, "Note"),
         type("Gr\u00FC\u00DFe \u65E5\u672C\u8A9E"),
         key(SDL_SCANCODE_RETURN),
         type("\U0001F600 \u0645\u0631\u062D\u0628\u0627 line two"),
+        textIs(a, "Note", note),
         [&a](SDL_Window*) { return a.clipboard->setText(kKey), true; },
         click("Key"),
+        editing(a, "Key"),
         key(SDL_SCANCODE_V, true),
+        textIs(a, "Key", kKey),
         click("Nick"),
+        editing(a, "Nick"),
         type("Zo\u00EB \U0001F642"),
         key(SDL_SCANCODE_RETURN),
+        textIs(a, "Nick", "Zo\u00EB \U0001F642"),
     };
     const int rc = player.run(*app);
     if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
     ASSERT_EQ(player.done, player.steps.size());
     View& root = *app->scenes().root();
-    EXPECT_EQ(
-        root.find("Note")->text,
-        "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 \u0645\u0631\u062D\u0628\u0627 line two");
+    EXPECT_EQ(root.find("Note")->text, note);
     EXPECT_EQ(root.find("Key")->text, kKey);
     EXPECT_EQ(root.find("Nick")->text, "Zo\u00EB \U0001F642");
 }
@@ -344,9 +365,11 @@ TEST(DesktopWindow, SignInKeyFieldTakesPasteAndTyping) {
             pushClick(w, *p);
             return true;
         },
+        editing(a, field),
         [](SDL_Window* w) { return pushKey(w, SDL_SCANCODE_V, true), true; },
+        textIs(a, field, std::string(kKey).substr(0, 60)),
         [](SDL_Window* w) { return pushText(w, std::string(kKey).substr(60)), true; },
-        [](SDL_Window*) { return true; },
+        textIs(a, field, kKey),
     };
     const int rc = player.run(*app);
     if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
@@ -411,14 +434,19 @@ TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
     Player player;
     player.steps = {
         clickOn("Note"),
+        editing(a, "Note"),
         xdotool({"type --delay 150 'Gr\u00FC\u00DFe \u65E5\u672C\u8A9E'", "key Return",
                  "type --delay 150 '\U0001F600 two'"}),
+        textIs(a, "Note", "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 two"),
         [&a](SDL_Window*) { return a.clipboard->setText(kKey), true; },
         clickOn("Key"),
+        editing(a, "Key"),
         xdotool({"keydown ctrl", "sleep 0.2", "key v", "sleep 0.2", "keyup ctrl"}),
+        textIs(a, "Key", kKey),
         clickOn("Nick"),
+        editing(a, "Nick"),
         xdotool({"type --delay 150 'Zo\u00EB'"}),
-        [](SDL_Window*) { return true; },
+        textIs(a, "Nick", "Zo\u00EB"),
     };
     const int rc = player.run(*app);
     if (tool.joinable()) tool.join();
