@@ -156,7 +156,15 @@ bool FontSet::need(std::string_view imguiText, const WideChars& wide) {
     return dirty_;
 }
 
+// ImGui copies font data it does not own, once per size: 20 MB of CJK font
+// five times over. It is handed our mapping as its own instead, and disowned
+// again once built, so that it never frees (or copies) what we mapped.
+static void disownFontData(ImFontAtlas& atlas) {
+    for (ImFontConfig& cfg : atlas.ConfigData) cfg.FontDataOwnedByAtlas = false;
+}
+
 bool FontSet::build(ImFontAtlas& atlas, float pixelScale, const WideChars& wide) {
+    disownFontData(atlas);
     atlas.Clear();
     atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
     atlas.FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
@@ -198,7 +206,7 @@ bool FontSet::build(ImFontAtlas& atlas, float pixelScale, const WideChars& wide)
             const MappedFile& file = *files_->text[i];
             if (!file.data || ranges_[i].size() < 2) continue;
             ImFontConfig cfg;
-            cfg.FontDataOwnedByAtlas = false;
+            cfg.FontDataOwnedByAtlas = true;  // no copy; disowned after the build
             cfg.FontNo = files_->textInfo[i]->faceIndex;
             cfg.MergeMode = i > 0;
             cfg.PixelSnapH = false;
@@ -222,6 +230,7 @@ bool FontSet::build(ImFontAtlas& atlas, float pixelScale, const WideChars& wide)
         }
     }
     atlas.Build();
+    disownFontData(atlas);
 
     if (!pending.empty()) {
         unsigned char* pixels = nullptr;
