@@ -14,7 +14,6 @@ namespace qv {
 
 class AppProcess;
 class View;
-class WalletCommunication;
 
 // The send being prepared (the send screens fill it).
 struct DataForSendingToken {
