@@ -1,7 +1,9 @@
 #include "platform/storage/FileStore.h"
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <regex>
+#include <string_view>
 
 #include "platform/storage/Files.h"
 
@@ -12,9 +14,15 @@ namespace fs = std::filesystem;
 namespace {
 
 // The name an atomic write gives its temporary file: "<target>.tmp-XXXXXX".
+// (No std::regex: GCC 12 warns inside it in the sanitizer builds.)
 bool isTemporaryName(const std::string& name) {
-    static const std::regex kTemporary(R"(.+\.tmp-[A-Za-z0-9]{6})");
-    return std::regex_match(name, kTemporary);
+    constexpr std::string_view kMark = ".tmp-";
+    constexpr size_t kSuffix = 6;
+    if (name.size() < 1 + kMark.size() + kSuffix) return false;
+    const size_t mark = name.size() - kSuffix - kMark.size();
+    if (name.compare(mark, kMark.size(), kMark) != 0) return false;
+    return std::all_of(name.end() - kSuffix, name.end(),
+                       [](unsigned char c) { return std::isalnum(c) != 0; });
 }
 
 }  // namespace
