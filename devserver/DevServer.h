@@ -1,6 +1,7 @@
 #pragma once
 // The reference server, startable in-process: WebSocket at
-// "/websocket/<address>", HTTP POST "/clearFcmToken", and the wallet server's
+// "/websocket/<address>", the push channel at "/push" (devserver/PushService.h),
+// HTTP POST "/clearFcmToken", and the wallet server's
 // POST operations under options.walletPathPrefix ("/wallet/getBalance", ...),
 // all on one port.
 //

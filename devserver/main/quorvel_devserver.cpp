@@ -17,10 +17,12 @@ namespace {
 const char* kUsage = R"(usage: quorvel-devserver --listen HOST:PORT --data-dir DIR [options]
        quorvel-devserver --data-dir DIR --grant ADDRESS POINTS [--grant ...]
 
-The message server (WebSocket "/websocket/ADDRESS", POST "/clearFcmToken") and
-the wallet server (POST PREFIX"/getBalance", "/sendToken", "/getTransaction",
-"/register/fcm", "/clear/fcm") on one port. State lives in DIR: devserver.db
-(messages), wallet.db (the ledger: exact balances, history, push registrations).
+The message server (WebSocket "/websocket/ADDRESS", POST "/clearFcmToken"), the
+push service (WebSocket "/push": a device's token, and "New note" while its app
+is away) and the wallet server (POST PREFIX"/getBalance", "/sendToken",
+"/getTransaction", "/register/fcm", "/clear/fcm") on one port. State lives in
+DIR: devserver.db (messages, push tokens and registrations), wallet.db (the
+ledger: exact balances, history, push registrations).
 
 Wallet requests are percent-encoded JSON bodies. Signed ones are verified: the
 hash is the SHA-256 text of the inner text, the signature verifies with the
