@@ -52,6 +52,7 @@ struct ChannelPushMessaging::Core : std::enable_shared_from_this<Core> {
     uint64_t generation = 0;  // which channel the listener calls belong to
     int64_t retryAtMs = 0;
     int64_t lastHeardMs = 0;
+    bool outageLogged = false;
 
     Core(std::shared_ptr<WebSocketFactory> s, std::string u, std::shared_ptr<LocalNotifications> n,
          Log& l, Options o)
@@ -98,7 +99,14 @@ class ChannelListener final : public WebSocketListener {
         auto core = core_.lock();
         if (!core) return;
         if (!ok) {
-            core->log.write("push channel: cannot connect");
+            bool first = false;
+            {
+                std::lock_guard lock(core->mutex);
+                first = gen_ == core->generation && !core->outageLogged;
+                if (first) core->outageLogged = true;
+            }
+            // Once per outage: it retries every few seconds.
+            if (first) core->log.write("push channel: cannot connect");
             return down();
         }
         std::shared_ptr<WebSocket> socket;
@@ -107,6 +115,7 @@ class ChannelListener final : public WebSocketListener {
             std::lock_guard lock(core->mutex);
             if (gen_ != core->generation) return;
             core->link = ChannelPushMessaging::Core::Link::Open;
+            core->outageLogged = false;
             core->lastHeardMs = core->options.nowMs();
             hello["type"] = "hello";
             hello["data"] = core->token;  // the token held before, so it stays the same

@@ -115,6 +115,10 @@ TEST_F(ScriptedChannel, ASilentOrRefusedChannelIsOpenedAgain) {
     now += 2000;
     push.poll();
     EXPECT_EQ(sockets->created.size(), 3u);
+    socket().refuseConnect();
+    int outages = 0;
+    for (const auto& line : log.lines()) outages += line == "push channel: cannot connect";
+    EXPECT_EQ(outages, 1) << "said once, however often it retries";
     push.setAutoInitEnabled(false);
     now += 5000;
     push.poll();
