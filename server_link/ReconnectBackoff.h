@@ -9,7 +9,7 @@ namespace qv {
 
 inline constexpr int64_t kMaxReconnectDelayMs = 2000;
 
-// failures: attempts in a row that ended without hearing from the server.
+// failures: links in a row that failed or did not stay up (see kStableLinkMs).
 inline int64_t reconnectDelayMs(int failures) {
     if (failures <= 1) return 0;
     if (failures >= 6) return kMaxReconnectDelayMs;
