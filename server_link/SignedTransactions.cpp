@@ -1,8 +1,7 @@
 #include "server_link/SignedTransactions.h"
 
-#include <sodium.h>
-
 #include "identity/crypto/Libsodium.h"
+#include "identity/crypto/Wipe.h"
 #include "platform/json/BoundedJson.h"
 #include "platform/text/PercentCodec.h"
 #include "server_link/Functions.h"
@@ -16,16 +15,6 @@ QuorvelTransaction sign(const Chunk& chunk, const SignerKeys& keys) {
     return QuorvelTransaction(chunk, std::move(s.hash), std::move(s.publicKey),
                               std::move(s.signature));
 }
-
-// Plain text and seed bytes are overwritten however the function ends.
-struct WipeOnExit {
-    std::string* text;
-    Libsodium::Bytes* bytes;
-    ~WipeOnExit() {
-        if (text) sodium_memzero(text->data(), text->size());
-        if (bytes) sodium_memzero(bytes->data(), bytes->size());
-    }
-};
 
 }  // namespace
 
@@ -42,7 +31,7 @@ QuorvelTransaction signChunk(const SpamTransactionChunk& chunk, const SignerKeys
 QuorvelTransaction buildSendMessage(const SendMessageInput& in, const SignerKeys& keys) {
     std::string encoded = percentEncode(in.text, PercentTable::MessageText);
     Libsodium::Bytes seed;
-    WipeOnExit forgetText{&encoded, nullptr}, forgetSeed{nullptr, &seed};
+    WipeOnExit forget{encoded, seed};  // plain text and seed, however this ends
     seed = Libsodium::HexToBinary(keys.privateKey);
     const Libsodium::Bytes box =
         Libsodium::make_Box(encoded, in.nonce, seed, Libsodium::HexToBinary(in.friendBoxPublicKey));

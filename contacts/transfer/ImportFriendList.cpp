@@ -1,12 +1,11 @@
 #include "contacts/transfer/ImportFriendList.h"
 
-#include <sodium.h>
-
 #include "contacts/edit/AddFriendPanel.h"  // limitCodePoints
 #include "contacts/store/FriendFile.h"
 #include "contacts/store/SaveFriendData.h"
 #include "contacts/transfer/FriendListTransfer.h"
 #include "identity/crypto/CryptoError.h"
+#include "identity/crypto/Wipe.h"
 
 namespace qv {
 
@@ -20,8 +19,7 @@ static void show(View* v, bool on) {
 }
 
 static void forget(std::string& secretText) {
-    if (!secretText.empty()) sodium_memzero(secretText.data(), secretText.size());
-    secretText.clear();
+    wipe(secretText);
 }
 
 void ImportFriendList::onEnable() {

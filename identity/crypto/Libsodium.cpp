@@ -8,6 +8,7 @@
 #include "identity/crypto/PasswordKey.h"
 #include "identity/crypto/Primitives.h"
 #include "identity/crypto/TextCodec.h"
+#include "identity/crypto/Wipe.h"
 
 namespace qv {
 namespace {
@@ -31,13 +32,6 @@ ByteView asBytes(std::string_view s) {
     return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
 }
 
-// Wipes a secret buffer when it goes out of scope.
-struct Wipe {
-    void* p;
-    size_t n;
-    ~Wipe() { sodium_memzero(p, n); }
-};
-
 std::string hashText(std::string_view str, bool sha256) {
     // Hash texts are almost always ASCII already; only other text is re-encoded.
     bool ascii = std::all_of(str.begin(), str.end(),
@@ -57,7 +51,7 @@ KeyPair Libsodium::make_key_pair() {
     ensureSodium();
     Bytes pk(crypto_sign_PUBLICKEYBYTES);
     Bytes sk(crypto_sign_SECRETKEYBYTES);
-    Wipe wipe{sk.data(), sk.size()};
+    WipeOnExit forget{sk};
     if (crypto_sign_keypair(pk.data(), sk.data()) != 0) throw CryptoError("key generation failed");
     return KeyPair{pk, Bytes(sk.begin(), sk.begin() + crypto_sign_SEEDBYTES)};
 }
@@ -67,7 +61,7 @@ std::string Libsodium::make_key_pair(ByteView privatekey) {
     ensureSodium();
     uint8_t pk[crypto_sign_PUBLICKEYBYTES];
     uint8_t sk[crypto_sign_SECRETKEYBYTES];
-    Wipe wipe{sk, sizeof sk};
+    WipeOnExit forget{sk};
     if (crypto_sign_seed_keypair(pk, sk, privatekey.data()) != 0)
         throw CryptoError("key derivation failed");
     return ByteToHex(pk);
@@ -133,27 +127,27 @@ std::string Libsodium::Decryption(std::string_view encryptedMessage, std::string
                                   std::string_view myPrivateKey,
                                   std::string_view targetBoxPublicKey) {
     Bytes seed = HexToBinary(myPrivateKey);
-    Wipe wipe{seed.data(), seed.size()};
+    WipeOnExit forget{seed};
     Bytes plain = decryption(HexToBinary(encryptedMessage), HexToBinary(nonce), seed,
                              HexToBinary(targetBoxPublicKey));
-    Wipe wipePlain{plain.data(), plain.size()};
+    WipeOnExit forgetPlain{plain};
     return Byte2String(plain);
 }
 
 std::string Libsodium::EncryptString(std::string_view InputText, std::string_view Password) {
     PasswordKeyIv k = derivePasswordKeyIv(Password);
-    Wipe wipeKey{&k, sizeof k};
+    WipeOnExit forgetKey{k};
     Bytes plain = textcodec::utf16leBytes(textcodec::utf8ToUtf16(InputText));
-    Wipe wipePlain{plain.data(), plain.size()};
+    WipeOnExit forgetPlain{plain};
     return textcodec::base64Encode(primitives::aes256CbcEncrypt(plain, k.key, k.iv));
 }
 
 std::string Libsodium::DecryptString(std::string_view InputText, std::string_view Password) {
     Bytes cipher = textcodec::base64Decode(InputText);
     PasswordKeyIv k = derivePasswordKeyIv(Password);
-    Wipe wipeKey{&k, sizeof k};
+    WipeOnExit forgetKey{k};
     Bytes plain = primitives::aes256CbcDecrypt(cipher, k.key, k.iv);
-    Wipe wipePlain{plain.data(), plain.size()};
+    WipeOnExit forgetPlain{plain};
     return textcodec::utf16ToUtf8(textcodec::fromUtf16leBytes(plain));
 }
 
@@ -164,7 +158,7 @@ bool Libsodium::tryDecryptPin(std::string_view encryptedPin, std::string_view ty
         // Lengths first: the comparison must never read past the shorter text.
         bool same = pin.size() == typedPin.size() &&
                     sodium_memcmp(pin.data(), typedPin.data(), typedPin.size()) == 0;
-        sodium_memzero(pin.data(), pin.size());
+        wipe(pin);
         return same;
     } catch (const CryptoError&) {
         return false;
@@ -174,7 +168,7 @@ bool Libsodium::tryDecryptPin(std::string_view encryptedPin, std::string_view ty
 std::string Libsodium::DecryptSeed(std::string_view encryptedSeed, std::string_view password) {
     std::string seed = DecryptString(encryptedSeed, password);
     if (!isSeedHex(seed)) {
-        sodium_memzero(seed.data(), seed.size());
+        wipe(seed);
         throw CryptoPasswordError("decrypted text is not a private key");
     }
     return seed;
@@ -271,12 +265,12 @@ std::string Libsodium::make_transaction_hash(std::string_view json_str) {
 std::string Libsodium::make_signature(std::string_view message, std::string_view private_key,
                                       std::string_view public_key) {
     Bytes seed = HexToBinary(private_key);
-    Wipe wipeSeed{seed.data(), seed.size()};
+    WipeOnExit forgetSeed{seed};
     Bytes pk = HexToBinary(public_key);
     requireLength(seed, crypto_sign_SEEDBYTES, "private key");
     requireLength(pk, crypto_sign_PUBLICKEYBYTES, "public key");
     uint8_t sk[crypto_sign_SECRETKEYBYTES];
-    Wipe wipe{sk, sizeof sk};
+    WipeOnExit forget{sk};
     std::copy(seed.begin(), seed.end(), sk);
     std::copy(pk.begin(), pk.end(), sk + crypto_sign_SEEDBYTES);
     ensureSodium();

@@ -1,13 +1,12 @@
 #include "identity/crypto/PasswordKey.h"
 
-#include <openssl/crypto.h>
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
 #include "identity/crypto/CryptoError.h"
 #include "identity/crypto/TextCodec.h"
+#include "identity/crypto/Wipe.h"
 
 namespace qv {
 namespace {
@@ -43,8 +42,8 @@ PasswordKeyIv derivePasswordKeyIv(std::string_view password) {
     std::copy_n(b0.begin() + 8, 8, out.iv.begin());
     std::copy_n(b2.begin(), 8, out.iv.begin() + 8);
     // The intermediate values are as good as the password.
-    OPENSSL_cleanse(first.data(), first.size());
-    for (auto* p : {&base, &b0, &b1, &b2}) OPENSSL_cleanse(p->data(), p->size());
+    wipe(first);
+    for (auto* p : {&base, &b0, &b1, &b2}) wipe(*p);
     return out;
 }
 

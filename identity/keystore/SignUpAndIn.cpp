@@ -1,10 +1,9 @@
 #include "identity/keystore/SignUpAndIn.h"
 
-#include <sodium.h>
-
 #include <exception>
 #include <set>
 
+#include "identity/crypto/Wipe.h"
 #include "identity/keystore/WalletSlots.h"
 #include "identity/prefs/PrefKeys.h"
 #include "identity/settings/Settings.h"
@@ -14,11 +13,6 @@ namespace qv {
 namespace {
 
 using namespace prefkeys;
-
-void wipe(std::string& s) {
-    sodium_memzero(s.data(), s.size());
-    s.clear();
-}
 
 // Clears what a sign-up or sign-in that stopped half way computed. A sign-in
 // keeps the key it was handed, so that trying the PIN again signs in with it
@@ -92,12 +86,8 @@ std::string requirePin(AppProcess& app) {
 }  // namespace
 
 SignUpAndIn::~SignUpAndIn() {
-    auto wipe = [](std::string& s) {
-        if (!s.empty()) sodium_memzero(s.data(), s.size());
-    };
     wipe(PrivateKeyBeforeEncription);
-    if (NewKeyPair && !NewKeyPair->privateKey.empty())
-        sodium_memzero(NewKeyPair->privateKey.data(), NewKeyPair->privateKey.size());
+    if (NewKeyPair) wipe(NewKeyPair->privateKey);
     for (auto& [name, seed] : walletKeyDictionary) wipe(seed);
 }
 
@@ -119,7 +109,7 @@ void SignUpAndIn::GetPublicKey(AppProcess& app) {
         throw KeyStoreError("private key must be 64 lower-case hex characters");
     Libsodium::Bytes seed = Libsodium::HexToBinary(s.PrivateKeyBeforeEncription);
     s.PublicKey = Libsodium::make_key_pair(seed);
-    sodium_memzero(seed.data(), seed.size());
+    wipe(seed);
 }
 
 // The address reaches the settings file once the identity is stored.
@@ -127,7 +117,7 @@ void SignUpAndIn::MakeFromPrivateKey(AppProcess& app) {
     SignUpAndIn& s = of(app);
     Libsodium::Bytes seed = Libsodium::HexToBinary(s.PrivateKeyBeforeEncription);
     s.BoxPublicKey = Libsodium::MakePublicKeyBox(seed);
-    sodium_memzero(seed.data(), seed.size());
+    wipe(seed);
     s.Address = Libsodium::make_address(s.PublicKey);
 }
 

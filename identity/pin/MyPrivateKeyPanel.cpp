@@ -1,7 +1,6 @@
 #include "identity/pin/MyPrivateKeyPanel.h"
 
-#include <sodium.h>
-
+#include "identity/crypto/Wipe.h"
 #include "identity/pin/UnlockedIdentity.h"
 #include "platform/AppProcess.h"
 
@@ -15,9 +14,7 @@ void MyPrivateKeyPanel::onEnable() {
 
 void MyPrivateKeyPanel::onDisable() {
     if (!PrivateKeyText) return;
-    std::string& t = PrivateKeyText->text;
-    if (!t.empty()) sodium_memzero(t.data(), t.size());
-    t.clear();
+    wipe(PrivateKeyText->text);
 }
 
 }  // namespace qv

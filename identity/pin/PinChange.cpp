@@ -1,9 +1,8 @@
 #include "identity/pin/PinChange.h"
 
-#include <sodium.h>
-
 #include <exception>
 
+#include "identity/crypto/Wipe.h"
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/pin/PinCheck.h"
 #include "identity/pin/PinFeedback.h"
@@ -13,14 +12,7 @@
 #include "platform/AppProcess.h"
 
 namespace qv {
-namespace {
-
-void wipe(std::string& s) {
-    if (!s.empty()) sodium_memzero(s.data(), s.size());
-    s.clear();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 PinChange::PinChange(AppProcess& app) : app_(app) {
     UnlockedIdentity::of(app_);

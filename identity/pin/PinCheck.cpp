@@ -1,10 +1,9 @@
 #include "identity/pin/PinCheck.h"
 
-#include <sodium.h>
-
 #include <exception>
 
 #include "identity/crypto/Libsodium.h"
+#include "identity/crypto/Wipe.h"
 #include "identity/prefs/PrefKeys.h"
 
 namespace qv {
@@ -17,11 +16,11 @@ std::optional<std::string> openAccountWithPin(const PreferenceStore& prefs, std:
         seed = Libsodium::DecryptSeed(prefs.GetString(prefkeys::MyPrivateKey), pin);
         Libsodium::Bytes raw = Libsodium::HexToBinary(seed);
         const bool same = Libsodium::make_key_pair(raw) == publicKey;
-        sodium_memzero(raw.data(), raw.size());
+        wipe(raw);
         if (same) return seed;
     } catch (const std::exception&) {
     }
-    if (!seed.empty()) sodium_memzero(seed.data(), seed.size());
+    wipe(seed);
     return std::nullopt;
 }
 

@@ -1,18 +1,10 @@
 #include "identity/pin/PinEntryState.h"
 
-#include <sodium.h>
-
+#include "identity/crypto/Wipe.h"
 #include "platform/AppProcess.h"
 
 namespace qv {
-namespace {
-
-void wipe(std::string& s) {
-    if (!s.empty()) sodium_memzero(s.data(), s.size());
-    s.clear();
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void PinEntryState::ResetPIN1234() {
     wipe(pinnum1);

@@ -1,9 +1,8 @@
 #include "identity/pin/PinNumberView.h"
 
-#include <sodium.h>
-
 #include <exception>
 
+#include "identity/crypto/Wipe.h"
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/pin/PinCheck.h"
 #include "identity/pin/PinConfirmedSend.h"
@@ -16,11 +15,6 @@
 
 namespace qv {
 namespace {
-
-void wipe(std::string& s) {
-    if (!s.empty()) sodium_memzero(s.data(), s.size());
-    s.clear();
-}
 
 void show(View* v, bool shown) {
     if (v) v->setActive(shown);

@@ -1,7 +1,6 @@
 #include "identity/pin/PinScreenManagers.h"
 
-#include <sodium.h>
-
+#include "identity/crypto/Wipe.h"
 #include "identity/keystore/SignUpAndIn.h"
 #include "platform/AppProcess.h"
 
@@ -20,9 +19,7 @@ void readyForFirstEntry(PinEntryState& s) {
 void Login_Mgr::onEnable() {
     readyForFirstEntry(PinEntryState::of(app_));
     dots.hideAll();
-    std::string& waiting = SignUpAndIn::of(app_).PrivateKeyBeforeEncription;
-    if (!waiting.empty()) sodium_memzero(waiting.data(), waiting.size());
-    waiting.clear();
+    wipe(SignUpAndIn::of(app_).PrivateKeyBeforeEncription);
 }
 
 void PIN_Mgr::onEnable() {

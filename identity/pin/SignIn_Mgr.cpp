@@ -1,7 +1,6 @@
 #include "identity/pin/SignIn_Mgr.h"
 
-#include <sodium.h>
-
+#include "identity/crypto/Wipe.h"
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/pin/SignInKeyRules.h"
 #include "identity/prefs/PrefKeys.h"
@@ -39,10 +38,10 @@ void SignIn_Mgr::SignIn() {
     // "MyPIN" stays: the pad takes its new-PIN mode from the waiting key, and
     // StartSignIn replaces the stored PIN only when the sign-in commits.
     std::string& waiting = SignUpAndIn::of(app_).PrivateKeyBeforeEncription;
-    if (!waiting.empty()) sodium_memzero(waiting.data(), waiting.size());
+    wipe(waiting);
     waiting = PrivateKeyInput->text;
     // The key is in the store now; the field need not hold it any longer.
-    sodium_memzero(PrivateKeyInput->text.data(), PrivateKeyInput->text.size());
+    wipe(PrivateKeyInput->text);
     PrivateKeyInput->setInputText("");
     View* grand = view().parent() ? view().parent()->parent() : nullptr;
     if (View* pin = grand ? grand->child("Pin") : nullptr) pin->setActive(true);

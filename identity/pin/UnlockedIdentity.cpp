@@ -1,20 +1,14 @@
 #include "identity/pin/UnlockedIdentity.h"
 
-#include <sodium.h>
-
 #include <memory>
 
+#include "identity/crypto/Wipe.h"
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/pin/PinEntryState.h"
 #include "platform/AppProcess.h"
 
 namespace qv {
 namespace {
-
-void wipe(std::string& s) {
-    if (!s.empty()) sodium_memzero(s.data(), s.size());
-    s.clear();
-}
 
 // The key store's view of the PIN pad: the seed it unlocks lands in
 // MyPrivateKeyMemory, the wallet slots open with userPin.

@@ -1,10 +1,10 @@
 #include "messaging/compose/MsgManager.h"
 
+#include "identity/crypto/Wipe.h"
 #include "identity/prefs/PrefKeys.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
-#include "messaging/common/Wipe.h"
 #include "messaging/compose/ByteLimit.h"
 #include "messaging/compose/NoteDelivery.h"
 #include "messaging/read/OpenNote.h"

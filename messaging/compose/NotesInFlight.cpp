@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "messaging/common/Wipe.h"
+#include "identity/crypto/Wipe.h"
 
 namespace qv {
 

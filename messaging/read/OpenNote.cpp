@@ -6,7 +6,7 @@
 #include "identity/crypto/CryptoError.h"
 #include "identity/crypto/Libsodium.h"
 #include "identity/crypto/TextCodec.h"
-#include "messaging/common/Wipe.h"
+#include "identity/crypto/Wipe.h"
 #include "platform/text/PercentCodec.h"
 
 namespace qv {

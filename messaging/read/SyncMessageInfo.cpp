@@ -1,12 +1,12 @@
 #include "messaging/read/SyncMessageInfo.h"
 
 #include "contacts/store/SaveFriendData.h"
+#include "identity/crypto/Wipe.h"
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
-#include "messaging/common/Wipe.h"
 #include "messaging/read/OpenNote.h"
 #include "messaging/time/MessageTime.h"
 #include "platform/json/BoundedJson.h"

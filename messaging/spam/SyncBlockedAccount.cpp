@@ -1,9 +1,9 @@
 #include "messaging/spam/SyncBlockedAccount.h"
 
+#include "identity/crypto/Wipe.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/common/Requests.h"
-#include "messaging/common/Wipe.h"
 #include "messaging/spam/SpamList.h"
 #include "platform/engine/Wiring.h"
 
