@@ -79,7 +79,19 @@ TEST(Burn, SparksAreFewInsideThePaperAndOnlyWhileItBurns) {
         }
     }
     EXPECT_GT(seen, 0u);
-    EXPECT_EQ(burnSparks(0.5f, 12, 3).size(), burnSparks(0.5f, 12, 3).size()) << "deterministic";
+    // The same seed gives the same sparks, field by field; another seed others.
+    auto fields = [](const std::vector<Spark>& sparks) {
+        std::vector<float> f;
+        for (const Spark& s : sparks) f.insert(f.end(), {s.x, s.y, s.radius, s.alpha});
+        return f;
+    };
+    bool seedMatters = false;
+    for (float t = 0.05f; t < 1; t += 0.05f) {
+        const auto once = fields(burnSparks(t, 12, 3));
+        EXPECT_EQ(once, fields(burnSparks(t, 12, 3))) << "deterministic at " << t;
+        seedMatters = seedMatters || once != fields(burnSparks(t, 12, 4));
+    }
+    EXPECT_TRUE(seedMatters);
 }
 
 TEST(Motion, PosesRunFromStartPointToRest) {

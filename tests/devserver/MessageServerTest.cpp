@@ -62,7 +62,7 @@ TEST_F(ServerFixture, EveryRefusedEnvelopeChangesNothing) {
         int64_t code;
     };
     const auto good = [&] { return a.message(b, "hi", now); };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"tampered thash",
          [&] {
              auto t = a.sign(good());
@@ -133,6 +133,33 @@ TEST_F(ServerFixture, EveryRefusedEnvelopeChangesNothing) {
          code::SEND_MESSAGE_FAIL},
         {"not an envelope", [&] { return json("text"); }, code::SEND_MESSAGE_FAIL},
     };
+    // One bit flipped in the first, a middle and the last byte of the hash,
+    // the signature and the key, at both ends of the byte.
+    const std::pair<const char*, std::string QuorvelTransaction::*> fields[] = {
+        {"thash", &QuorvelTransaction::thash},
+        {"signature", &QuorvelTransaction::signature},
+        {"public key", &QuorvelTransaction::public_key}};
+    std::vector<std::string> names;  // the cases keep pointers to their names
+    names.reserve(std::size(fields) * 3 * 2);
+    for (const auto& [fieldName, field] : fields) {
+        const size_t bytes = (a.sign(good()).*field).size() / 2;
+        for (const size_t byte : {size_t{0}, bytes / 2, bytes - 1}) {
+            for (const int bit : {0, 7}) {
+                names.push_back(std::string(fieldName) + ", byte " + std::to_string(byte) +
+                                ", bit " + std::to_string(bit));
+                cases.push_back({names.back().c_str(),
+                                 [&, field = field, byte, bit] {
+                                     auto t = a.sign(good());
+                                     std::string& hex = t.*field;
+                                     const size_t at = 2 * byte + (bit >= 4 ? 0 : 1);
+                                     const int v = std::stoi(hex.substr(at, 1), nullptr, 16);
+                                     hex[at] = "0123456789abcdef"[v ^ (1 << (bit % 4))];
+                                     return json(t);
+                                 },
+                                 code::SEND_MESSAGE_FAIL});
+            }
+        }
+    }
     for (const auto& cs : cases) {
         const auto reply = ask(a, "messaging", cs.envelope());
         EXPECT_EQ(reply["type"], "messaging") << cs.name;
@@ -157,6 +184,21 @@ TEST_F(ServerFixture, ReplayedThashIsRefused) {
     const auto confirm = json(b.sign(b.read(a.address, thash, now)));
     EXPECT_EQ(ask(b, "confirmMessage", confirm)["code"], code::OK);
     EXPECT_EQ(ask(b, "confirmMessage", confirm)["code"], code::CONFIRM_MESSAGE_FAIL);
+}
+
+// The sweep that ends notes unread for too long must not forget which
+// envelopes it has seen: a replay right after a sweep is still refused.
+TEST_F(ServerFixture, TheReplayGuardOutlivesTheUnreadSweep) {
+    ASSERT_EQ(ask(a, "messaging", json(a.sign(a.message(b, "old", now))))["code"], code::OK);
+    now += 7LL * 24 * 3600 * 1000 - 30000;
+    const auto envelope = json(a.sign(a.message(b, "once", now)));
+    ASSERT_EQ(ask(a, "messaging", envelope)["code"], code::OK);
+    now += 31000;
+    ASSERT_TRUE(pushed(server->sweep(), a.address, "syncSendFailedMessageList"));  // "old" ends
+    EXPECT_EQ(ask(a, "messaging", envelope)["code"], code::SEND_MESSAGE_FAIL);
+    EXPECT_TRUE(server->sweep().empty());
+    EXPECT_EQ(ask(a, "messaging", envelope)["code"], code::SEND_MESSAGE_FAIL);
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"][a.address]["count"], 1);
 }
 
 TEST_F(ServerFixture, CountContentConfirmRoad) {

@@ -245,18 +245,28 @@ TEST_F(Loopback, ServerCloseEndsTheConnectionAndCloseThenNeedsNoHandshake) {
 TEST_F(Loopback, DestroyInAnyStateThenDropTheFactory) {
     LoopbackServer server(echo);
     for (int variant = 0; variant < 4; ++variant) {
+        SCOPED_TRACE("variant " + std::to_string(variant));
         auto f = std::make_shared<BeastWebSocketFactory>();
         auto client = std::make_shared<WsClient>(f, server.url());
-        std::atomic<bool> called{false};
-        client->Connect([&called](std::exception_ptr) { called = true; });
-        if (variant >= 1) waitFor([&] { return client->getState() == CustomState::OPENED; });
+        std::atomic<int> calls{0};
+        client->Connect([&calls](std::exception_ptr) { ++calls; });
+        if (variant >= 1) {
+            ASSERT_TRUE(waitFor([&] { return client->getState() == CustomState::OPENED; }));
+            EXPECT_EQ(calls.load(), 1) << "the open was reported once";
+        }
         if (variant >= 2) client->Send("hello");
         if (variant == 3) client->Close();
         client->destroy();
+        const int callsAtDestroy = calls.load();
+        std::weak_ptr<WsClient> heldClient = client;
+        std::weak_ptr<BeastWebSocketFactory> heldFactory = f;
         client.reset();
         f.reset();
+        // Nothing in flight still holds either one, and nothing calls back late.
+        EXPECT_TRUE(heldClient.expired());
+        EXPECT_TRUE(heldFactory.expired());
+        EXPECT_EQ(calls.load(), callsAtDestroy);
     }
-    SUCCEED();
 }
 
 TEST_F(Loopback, ManyClientsOnOneFactory) {
