@@ -123,6 +123,7 @@ void PinChange::confirmNew(const std::string& pin) {
         // Nothing was stored; the old PIN still opens the account and its wallets.
         app_.log().write("PinChange error");
         s.firstpin = true;
+        pinprompt::show(EnterVerifyPin, pinprompt::NotSaved, true);
     }
 }
 

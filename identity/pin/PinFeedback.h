@@ -17,6 +17,8 @@ inline constexpr std::string_view PinDifferent = "PIN Different, Please Re-Set";
 inline constexpr std::string_view EnterCurrentPin = "Enter Current PIN";
 inline constexpr std::string_view EnterNewPin = "Enter New PIN";
 inline constexpr std::string_view VerifyNewPin = "Verify New PIN";
+// The account could not be stored (sign-up, sign-in, PIN change): nothing changed.
+inline constexpr std::string_view NotSaved = "Could not be saved. Please try again";
 // The wallet pop-up after the fifth wrong PIN of a payment.
 inline constexpr std::string_view WalletPinWrong = "PIN Wrong. Please re-try.";
 

@@ -170,7 +170,7 @@ void PinNumberView::signUp(const std::string& pin) {
     } catch (const std::exception&) {
         app_.log().write("StartSignUp error");
         PinEntryState::of(app_).firstpin = true;
-        pinprompt::show(EnterVerifyPin, pinprompt::EnterPin);
+        pinprompt::show(EnterVerifyPin, pinprompt::NotSaved, true);
     }
 }
 
@@ -185,6 +185,7 @@ void PinNumberView::signIn(const std::string& pin) {
     } catch (const std::exception&) {
         app_.log().write("StartSignIn error");  // the step ends; nothing was stored
         PinEntryState::of(app_).firstpin = true;
+        pinprompt::show(EnterVerifyPin, pinprompt::NotSaved, true);
     }
 }
 
