@@ -74,7 +74,8 @@ val() {
 run bench_link bench_link --benchmark_filter='BuildAndSign|RawBoxAndSign'
 run bench_messaging bench_messaging --benchmark_filter='Inbox'
 run delivery bench_messaging --benchmark_filter='EndToEnd'
-run bench_contacts bench_contacts
+run bench_contacts bench_contacts --benchmark_filter='Rebuild|Save'
+run contacts_memory bench_contacts --benchmark_filter='Memory'
 run bench_net bench_net
 HAVE_WINDOW=0
 if [[ " ${targets[*]} " == *" bench_desktop "* ]] && command -v xvfb-run >/dev/null; then
@@ -123,6 +124,9 @@ row "friend list and colour groups rebuilt (CPU), 10,000 friends" "$(fmt "$f10k"
 w10=$(val bench_contacts BM_SaveFriendFile/10 real_time)
 w10k=$(val bench_contacts BM_SaveFriendFile/10000 real_time)
 row "friend file saved, 10,000 friends" "$(fmt "$w10k") ms" "$(fmt "$w10") ms at 10" "$(ratio "$w10k" "$w10")" "≤ 50 ms"
+
+mem=$(val contacts_memory "BM_FriendListMemory/iterations:1" added_mb)
+row "memory held by a friend list of 10,000 beyond one of 10" "$(fmt "$mem" 1) MB" "" "" "≤ 10 MB"
 
 m=$(val bench_net "BM_DevServerRelay100Clients/iterations:30/real_time" messages_per_s)
 p=$(val bench_net "BM_DevServerRelay100Clients/iterations:30/real_time" p99_ms)
