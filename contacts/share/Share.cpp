@@ -15,10 +15,26 @@ void Share::onEnable() {
         if (View* copied = view().child("CopiedText")) copied->setActive(false);
 }
 
+void Share::cancelHide() {
+    if (hideCopied_) app_.scheduler().cancel(hideCopied_);
+    hideCopied_ = 0;
+}
+
+void Share::onDestroy() {
+    cancelHide();
+}
+
 void Share::CopyText() {
     if (!MyInfoData || !app_.clipboard) return;
     app_.clipboard->setText(MyInfoData->text);
-    if (View* copied = view().child("CopiedText")) copied->setActive(true);
+    View* copied = view().child("CopiedText");
+    if (!copied) return;
+    copied->setActive(true);
+    cancelHide();
+    hideCopied_ = app_.scheduler().after(kCopiedShownMs, [this, copied] {
+        hideCopied_ = 0;
+        copied->setActive(false);
+    });
 }
 
 void Share::shareTextAtEndOfFrame() {

@@ -17,7 +17,11 @@ class Share : public Component {
 
     View* MyInfoData = nullptr;
 
+    static constexpr int64_t kCopiedShownMs = 2000;
+
     void onEnable() override;  // "CopyBtn": hides its "CopiedText"
+    void onDestroy() override;
+    // Copies; "CopiedText" shows for kCopiedShownMs.
     void CopyText();
     void shareinfo();
     void ExportMyPrivateKey();
@@ -33,7 +37,9 @@ class Share : public Component {
 
   private:
     void shareTextAtEndOfFrame();
+    void cancelHide();
     AppProcess& app_;
+    Scheduler::TaskId hideCopied_ = 0;
 };
 
 }  // namespace qv

@@ -113,6 +113,12 @@ TEST_F(OwnCode, CopyAndShareTheCode) {
     p.tap(kMine + "/CopyBtn");
     EXPECT_EQ(p.clipboard().text, me.code());
     EXPECT_TRUE(p.shown(kMine + "/CopyBtn/CopiedText"));
+    p.run(1500);
+    p.tap(kMine + "/CopyBtn");  // a second copy shows it for as long again
+    p.run(1500);
+    EXPECT_TRUE(p.shown(kMine + "/CopyBtn/CopiedText"));
+    p.run(600);
+    EXPECT_FALSE(p.shown(kMine + "/CopyBtn/CopiedText")) << "the label goes after 2 s";
 
     p.tap(kMine + "/ShareBtn");
     ASSERT_EQ(p.shareSheet().shared.size(), 1u);
