@@ -316,6 +316,13 @@ AddFriendTab buildAddFriendTab(View& add, View& popup, AppProcess& app) {
     decoder.NoCodeText = &noCode;
 
     auto showTagName = wireTagArrows(app, tagPicker, prev, next, tagName);
+    // Added after the picker, so that it names the colour the picker has just
+    // reset the swatch to when the panel opens.
+    struct TagTitleAfterPicker : Component {
+        std::function<void()> refresh;
+        void onEnable() override { refresh(); }
+    };
+    panel.add<TagTitleAfterPicker>().refresh = showTagName;
     ui::onClick(paste, [&app, &code] {
         if (app.clipboard) code.setInputText(app.clipboard->getText());
     });

@@ -126,6 +126,10 @@ TEST_F(ContactList, ATagChosenInTheDetailViewDoesNotCarryIntoTheAddPanel) {
 
     p.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn");
     p.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/AddFriendEntry");
+    // The caption names the colour the swatch shows.
+    EXPECT_EQ(p.text(std::string(kAddPanel) + "/TagName"), "No group");
+    EXPECT_EQ(p.view(std::string(kAddPanel) + "/LabelExample").color,
+              ColorDefinition::colorOf(p.app(), "TagBtn0"));
     Identity dan = makeIdentity();
     p.type(std::string(kAddPanel) + "/FriendQRinfo/FriendCodeInput", dan.code());
     p.type(std::string(kAddPanel) + "/NickNameInput", "Dan");
