@@ -29,10 +29,10 @@ TEST(AddDecision, FirstRuleThatAppliesWins) {
         {"empty name beats a wrong code", "nonsense", "", AddOutcome::NicknameEmpty},
         {"name in another case", fresh.code(), "bOB", AddOutcome::NameTaken},
         {"name taken beats a wrong code", "nonsense", "bob", AddOutcome::NameTaken},
-        {"no plus", fresh.address + fresh.boxKey, "Carol", AddOutcome::WrongCodeSize},
-        {"short key", fresh.address + "+" + fresh.boxKey.substr(1), "Carol",
+        {"no plus", fresh.address + fresh.boxPublicKey, "Carol", AddOutcome::WrongCodeSize},
+        {"short key", fresh.address + "+" + fresh.boxPublicKey.substr(1), "Carol",
          AddOutcome::WrongCodeSize},
-        {"known address", bob.Address + "+" + other.boxKey, "Carol", AddOutcome::CodeKnown},
+        {"known address", bob.Address + "+" + other.boxPublicKey, "Carol", AddOutcome::CodeKnown},
         {"known key, new address", other.address + "+" + bob.PublicKey, "Carol",
          AddOutcome::CodeKnown},
         {"extra text after a second plus", fresh.code() + "+extra", "Carol", AddOutcome::Store},
@@ -43,7 +43,8 @@ TEST(AddDecision, FirstRuleThatAppliesWins) {
         AddDecision d = decideNewFriend(friends, c.code, c.nickname, "TagBtn3");
         EXPECT_EQ(d.outcome, c.expected);
         if (c.expected == AddOutcome::Store) {
-            EXPECT_EQ(d.candidate, (FriendInfo{fresh.boxKey, "Carol", "TagBtn3", fresh.address}));
+            EXPECT_EQ(d.candidate,
+                      (FriendInfo{fresh.boxPublicKey, "Carol", "TagBtn3", fresh.address}));
         }
     }
 }
@@ -105,7 +106,7 @@ TEST(AddFriend, RefusedForATakenKeyThenStoredWithANewCode) {
     Identity eve = makeIdentity();
     ASSERT_EQ(p.add(eve.code(), "Eve"), AddOutcome::Store);
     Identity other = makeIdentity();
-    EXPECT_EQ(p.add(other.address + "+" + eve.boxKey, "Frank"), AddOutcome::CodeKnown);
+    EXPECT_EQ(p.add(other.address + "+" + eve.boxPublicKey, "Frank"), AddOutcome::CodeKnown);
     EXPECT_TRUE(SaveFriendData::state(*p.app).hasPubKey);
     EXPECT_EQ(p.add(other.code() + "+ignored", "Frank"), AddOutcome::Store);
     // Each attempt starts with fresh results.
@@ -114,7 +115,8 @@ TEST(AddFriend, RefusedForATakenKeyThenStoredWithANewCode) {
 
     FriendMap f = p.file();
     ASSERT_EQ(f.size(), 3u);  // built-in contact, Eve, Frank
-    EXPECT_EQ(f.at(other.address), (FriendInfo{other.boxKey, "Frank", "TagBtn2", other.address}));
+    EXPECT_EQ(f.at(other.address),
+              (FriendInfo{other.boxPublicKey, "Frank", "TagBtn2", other.address}));
     EXPECT_TRUE(p.success.activeSelf());
     EXPECT_TRUE(p.inboxRebuilt);
     EXPECT_TRUE(p.code.text.empty());

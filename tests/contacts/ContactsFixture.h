@@ -11,21 +11,14 @@
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
 #include "tests/support/Phone.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv::contacts_test {
 
-struct Identity {
-    std::string address;
-    std::string boxKey;
-    std::string code() const { return address + "+" + boxKey; }
-};
+using Identity = test::TestAccount;
 
 inline Identity makeIdentity() {
-    KeyPair kp = Libsodium::make_key_pair();
-    Identity id;
-    id.address = Libsodium::make_address(Libsodium::ByteToHex(kp.publicKey));
-    id.boxKey = Libsodium::MakePublicKeyBox(kp.privateKey);
-    return id;
+    return Identity::fresh();
 }
 
 inline const Identity& builtinIdentity() {
@@ -36,18 +29,18 @@ inline const Identity& builtinIdentity() {
 inline AppConfig configWithBuiltin() {
     AppConfig c;
     c.builtinContactAddress = builtinIdentity().address;
-    c.builtinContactBoxPublicKey = builtinIdentity().boxKey;
+    c.builtinContactBoxPublicKey = builtinIdentity().boxPublicKey;
     return c;
 }
 
 inline FriendInfo friendNamed(const std::string& name, const std::string& tag) {
     Identity id = makeIdentity();
-    return FriendInfo{id.boxKey, name, tag, id.address};
+    return FriendInfo{id.boxPublicKey, name, tag, id.address};
 }
 
 inline void signInAs(AppProcess& app, const Identity& id) {
     app.prefs().SetString(prefkeys::MyAddress, id.address);
-    app.prefs().SetString(prefkeys::MyBoxPublicKey, id.boxKey);
+    app.prefs().SetString(prefkeys::MyBoxPublicKey, id.boxPublicKey);
 }
 
 // "MainCanvas" with "Message" (holding an empty "SeeMsg"), "Contact" and

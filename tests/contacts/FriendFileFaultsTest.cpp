@@ -61,7 +61,7 @@ bool expectOldOrNew(Contacts& c, const FriendMap& before, const FriendMap& after
 struct FriendFileFaults : ::testing::Test {
     FriendInfo alice = friendNamed("Alice", "TagBtn0");
     FriendInfo bob = friendNamed("bob", "TagBtn2");
-    FriendInfo builtin{builtinIdentity().boxKey, "quorvel", "QuorvelTag",
+    FriendInfo builtin{builtinIdentity().boxPublicKey, "quorvel", "QuorvelTag",
                        builtinIdentity().address};
     FriendMap start() const {
         FriendMap m;
@@ -73,7 +73,7 @@ struct FriendFileFaults : ::testing::Test {
 TEST_F(FriendFileFaults, AddingAFriend) {
     const Identity dan = makeIdentity();
     FriendMap after = start();
-    after[dan.address] = FriendInfo{dan.boxKey, "Dan", "TagBtn0", dan.address};
+    after[dan.address] = FriendInfo{dan.boxPublicKey, "Dan", "TagBtn0", dan.address};
     const int writes = test::forEveryWriteFailure([&](int failAt) {
         Contacts c(start());
         c.p.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn");

@@ -19,7 +19,7 @@ struct Store : ::testing::Test {
     std::unique_ptr<AppProcess> app = AppProcess::inMemory(configWithBuiltin());
     std::string path = SaveFriendData::friendFilePath(*app);
     FriendInfo builtin() const {
-        return {builtinIdentity().boxKey, "quorvel", "QuorvelTag", builtinIdentity().address};
+        return {builtinIdentity().boxPublicKey, "quorvel", "QuorvelTag", builtinIdentity().address};
     }
     std::vector<std::string> namesInFile() {
         std::vector<std::string> n;

@@ -62,7 +62,7 @@ TEST(TwoPhones, ExchangeCodesByQrPictureAndByPastedText) {
     a.tap(kPanel + "/AddBtn");
     EXPECT_EQ(names(a), (std::vector<std::string>{"quorvel", "ben"}));
     EXPECT_EQ(SaveFriendData::friends(a.app()).at(ben.address),
-              (FriendInfo{ben.boxKey, "ben", "TagBtn0", ben.address}));
+              (FriendInfo{ben.boxPublicKey, "ben", "TagBtn0", ben.address}));
 
     // The same code again is refused with its message.
     a.tap(kPanel + "/SuccessView/AnotherBtn");
@@ -86,7 +86,7 @@ TEST(AddSender, ReadingScreenShortcutPrefillsTheCodeAndUpdatesTheScreen) {
     auto& add = addBtn.add<AddUnkownFriend>(p.app());
     ui::onClick(addBtn, [&add] { add.AddFriend(); });
     p.prefs().SetString(prefkeys::OppAddress, sender.address);
-    p.prefs().SetString(prefkeys::OppBoxPublicKey, sender.boxKey);
+    p.prefs().SetString(prefkeys::OppBoxPublicKey, sender.boxPublicKey);
     p.prefs().SetString(prefkeys::OppNickName, "Unknown");
     p.prefs().SetString(prefkeys::OppMessageInfoList, R"({"last_timestamp":5,"count":2})");
     bool inboxRebuilt = false;

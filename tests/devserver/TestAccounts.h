@@ -7,21 +7,12 @@
 #include "identity/crypto/Libsodium.h"
 #include "server_link/records/QuorvelTransaction.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv::testing {
 
-struct Account {
-    std::string seed, publicKey, address, boxPublicKey;
-
-    static Account make() {
-        Account a;
-        const auto pair = Libsodium::make_key_pair();
-        a.seed = Libsodium::ByteToHex(pair.privateKey);
-        a.publicKey = Libsodium::ByteToHex(pair.publicKey);
-        a.address = Libsodium::make_address(a.publicKey);
-        a.boxPublicKey = Libsodium::MakePublicKeyBox(pair.privateKey);
-        return a;
-    }
+struct Account : test::TestAccount {
+    static Account make() { return {TestAccount::fresh()}; }
 
     template <class Chunk>
     QuorvelTransaction sign(const Chunk& chunk) const {

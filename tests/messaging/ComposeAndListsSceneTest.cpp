@@ -77,8 +77,9 @@ TEST_F(ComposeTest, SendHandsTheSealedNoteToTheLink) {
     EXPECT_EQ(chunk["to"], alice.address);
     EXPECT_EQ(chunk["from"], me.address);
     // Alice can open it.
-    auto plain = Libsodium::Decryption(chunk["transactional_data"].get<std::string>(),
-                                       chunk["nonce"].get<std::string>(), alice.seed, me.box);
+    auto plain =
+        Libsodium::Decryption(chunk["transactional_data"].get<std::string>(),
+                              chunk["nonce"].get<std::string>(), alice.seed, me.boxPublicKey);
     EXPECT_EQ(plain, "a+b");
     EXPECT_FALSE(phone.shown(kWrite));
     EXPECT_TRUE(phone.shown("MainCanvas/Contact/SuccessMessage"));
@@ -128,8 +129,8 @@ class SendFailedTest : public MessagingTest {
         in.text = "lost";
         in.myAddress = signer.address;
         in.friendAddress = to.address;
-        in.friendBoxPublicKey = to.box;
-        in.myBoxPublicKey = signer.box;
+        in.friendBoxPublicKey = to.boxPublicKey;
+        in.myBoxPublicKey = signer.boxPublicKey;
         in.nowUnixMs = micros / 1000;
         in.nonce = Libsodium::make_Nonce();
         return buildSendMessage(in, signer.keys());
@@ -262,7 +263,7 @@ TEST_F(SpamTest, UnblockSendsOnlyTheAddressPart) {
     phone.view("MainCanvas/Settings").setActive(true);
     phone.view("MainCanvas/Settings/Friends/BlockedAccountPanel").setActive(true);
     const std::string field = "MainCanvas/Settings/Friends/BlockedAccountPanel/UnblockInput";
-    phone.type(field, stranger.address + "+" + stranger.box);
+    phone.type(field, stranger.address + "+" + stranger.boxPublicKey);
     phone.tap("MainCanvas/Settings/Friends/BlockedAccountPanel/UnblockBtn");
     auto frames = sentOf("unregisterSpam");
     ASSERT_EQ(frames.size(), 1u);

@@ -24,23 +24,15 @@
 #include "server_link/SignedTransactions.h"
 #include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv::test {
 
 using json = nlohmann::ordered_json;
 
-struct Account {
-    std::string seed, pub, box, address;
-    static Account make() {
-        KeyPair kp = Libsodium::make_key_pair();
-        Account a;
-        a.seed = Libsodium::ByteToHex(kp.privateKey);
-        a.pub = Libsodium::ByteToHex(kp.publicKey);
-        a.box = Libsodium::MakePublicKeyBox(kp.privateKey);
-        a.address = Libsodium::make_address(a.pub);
-        return a;
-    }
-    SignerKeys keys() const { return {seed, pub}; }
+struct Account : TestAccount {
+    static Account make() { return {TestAccount::fresh()}; }
+    SignerKeys keys() const { return {seed, publicKey}; }
 };
 
 // A note from `from` to `to` as the server lists it.
@@ -50,8 +42,8 @@ inline MessageData noteFor(const Account& from, const Account& to, const std::st
     in.text = text;
     in.myAddress = from.address;
     in.friendAddress = to.address;
-    in.friendBoxPublicKey = to.box;
-    in.myBoxPublicKey = from.box;
+    in.friendBoxPublicKey = to.boxPublicKey;
+    in.myBoxPublicKey = from.boxPublicKey;
     in.nowUnixMs = timestampMicros / 1000;
     in.nonce = Libsodium::make_Nonce();
     QuorvelTransaction env = buildSendMessage(in, from.keys());
@@ -106,11 +98,11 @@ class MessagingTest : public ::testing::Test {
         };
         PreferenceStore& p = a.prefs();
         p.SetString(prefkeys::MyAddress, me.address);
-        p.SetString(prefkeys::MyPublicKey, me.pub);
-        p.SetString(prefkeys::MyBoxPublicKey, me.box);
+        p.SetString(prefkeys::MyPublicKey, me.publicKey);
+        p.SetString(prefkeys::MyBoxPublicKey, me.boxPublicKey);
         UnlockedIdentity::of(a).MyPrivateKeyMemory = me.seed;
-        SaveFriendData::state(a).FriendList[alice.address] = {alice.box, "Alice", "TagBtn2",
-                                                              alice.address};
+        SaveFriendData::state(a).FriendList[alice.address] = {alice.boxPublicKey, "Alice",
+                                                              "TagBtn2", alice.address};
         a.scenes().registerScene(kMainScene, buildMessagingScene);
         phone.load(kMainScene);
         phone.run(100);  // connected; start-up requests answered
@@ -154,7 +146,7 @@ class MessagingTest : public ::testing::Test {
     // The compose screen opened for a friend, as a friend row opens it.
     void openComposeTo(const Account& to, const std::string& name) {
         phone.prefs().SetString(prefkeys::FriendAddress, to.address);
-        phone.prefs().SetString(prefkeys::FriendBoxPublicKey, to.box);
+        phone.prefs().SetString(prefkeys::FriendBoxPublicKey, to.boxPublicKey);
         phone.prefs().SetString(prefkeys::FriendNickName, name);
         phone.view(kMsg).setActive(false);
         phone.view("MainCanvas/Contact").setActive(true);

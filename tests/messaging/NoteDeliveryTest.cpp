@@ -42,7 +42,7 @@ class DeliveryTest : public MessagingTest {
         const Account& to = chunk["to"] == alice.address ? alice : stranger;
         return percentDecode(
             Libsodium::Decryption(chunk["transactional_data"].get<std::string>(),
-                                  chunk["nonce"].get<std::string>(), to.seed, me.box),
+                                  chunk["nonce"].get<std::string>(), to.seed, me.boxPublicKey),
             PercentTable::MessageText);
     }
 
@@ -178,7 +178,7 @@ TEST_F(DeliveryTest, SilenceWhileTheUserSendsEvery10sTimesOutAndBringsBothBack) 
 // The names of notes in flight go with the link: a later refusal names the
 // friend whose note it was.
 TEST_F(DeliveryTest, TheNoticeNamesTheFriendOfTheNoteThatFailed) {
-    SaveFriendData::state(phone.app()).FriendList[stranger.address] = {stranger.box, "Bob",
+    SaveFriendData::state(phone.app()).FriendList[stranger.address] = {stranger.boxPublicKey, "Bob",
                                                                        "TagBtn1", stranger.address};
     mode = Server::Silent;
     ASSERT_TRUE(write("to alice"));

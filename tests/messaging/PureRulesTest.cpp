@@ -145,11 +145,11 @@ using test::Account;
 
 MessageData sealed(const Account& from, const Account& to, const std::string& encoded) {
     auto seed = Libsodium::HexToBinary(from.seed);
-    auto enc = Libsodium::encryption(encoded, seed, Libsodium::HexToBinary(to.box));
+    auto enc = Libsodium::encryption(encoded, seed, Libsodium::HexToBinary(to.boxPublicKey));
     MessageData m;
     m.nonce = Libsodium::ByteToHex(enc.nonce);
     m.transactional_data = Libsodium::ByteToHex(enc.box);
-    m.box_public_key = from.box;
+    m.box_public_key = from.boxPublicKey;
     m.thash = std::string(64, '1');
     m.timestamp = 1700000000000000;
     return m;
@@ -158,7 +158,7 @@ MessageData sealed(const Account& from, const Account& to, const std::string& en
 TEST(OpenNote, OpensChecksAndRefuses) {
     Account alice = Account::make(), bob = Account::make(), mallory = Account::make();
     FriendMap friends;
-    friends[alice.address] = {alice.box, "Alice", "TagBtn1", alice.address};
+    friends[alice.address] = {alice.boxPublicKey, "Alice", "TagBtn1", alice.address};
 
     MessageData note = sealed(alice, bob, "Gr%C3%BC%C3%9Fe+%2B+100%25+%27ok%27");
     OpenedNote opened = openNote(note, bob.seed);
@@ -174,7 +174,7 @@ TEST(OpenNote, OpensChecksAndRefuses) {
     SenderCheck bad = checkSender(alice.address, forged.box_public_key, friends);
     EXPECT_EQ(bad.kind, SenderCheck::Mismatch);
     EXPECT_EQ(bad.displayName, "Unknown");
-    EXPECT_EQ(bad.boxKeyToReply, alice.box);  // a reply still goes to the stored key
+    EXPECT_EQ(bad.boxKeyToReply, alice.boxPublicKey);  // a reply still goes to the stored key
     std::string shown = paperText(bad, openNote(forged, bob.seed));
     EXPECT_EQ(shown.rfind(kSenderNotVerified, 0), 0u);
     EXPECT_NE(shown.find("hi"), std::string::npos);
@@ -200,17 +200,18 @@ QuorvelTransaction signedSend(const Account& k, const std::string& to, int64_t t
     c.transactional_data = "ab";
     c.nonce = std::string(48, '0');
     c.timestamp = time;
-    c.box_public_key = k.box;
+    c.box_public_key = k.boxPublicKey;
     std::string text = chunkText(c);
     std::string thash = Libsodium::SHA256Hash(text);
-    return QuorvelTransaction(c, thash, k.pub, Libsodium::make_signature(thash, k.seed, k.pub));
+    return QuorvelTransaction(c, thash, k.publicKey,
+                              Libsodium::make_signature(thash, k.seed, k.publicKey));
 }
 
 TEST(SendFailed, RowsOldestFirstWithNames) {
     Account me = Account::make(), friendKeys = Account::make();
     const std::string stranger = "0x1k" + std::string(44, 'e');
     FriendMap friends;
-    friends[friendKeys.address] = {friendKeys.box, "Bob", "TagBtn0", friendKeys.address};
+    friends[friendKeys.address] = {friendKeys.boxPublicKey, "Bob", "TagBtn0", friendKeys.address};
     auto late = signedSend(me, friendKeys.address, 1700003600000000);
     auto early = signedSend(me, friendKeys.address, 1700000000000000);
     auto middle = signedSend(me, stranger, 1700001000000000);
@@ -236,26 +237,27 @@ TEST(SendFailed, OnlyOwnEnvelopesMayBeSignedAgain) {
     Account me = Account::make(), other = Account::make();
     const std::string to = "0x1k" + std::string(44, 'f');
     auto mine = signedSend(me, to, 1);
-    EXPECT_TRUE(isOwnEnvelope(mine, to, me.address, me.pub));
-    EXPECT_FALSE(isOwnEnvelope(mine, "0x1kelse", me.address, me.pub));  // other recipient
-    EXPECT_FALSE(isOwnEnvelope(signedSend(other, to, 1), to, me.address, me.pub));
+    EXPECT_TRUE(isOwnEnvelope(mine, to, me.address, me.publicKey));
+    EXPECT_FALSE(isOwnEnvelope(mine, "0x1kelse", me.address, me.publicKey));  // other recipient
+    EXPECT_FALSE(isOwnEnvelope(signedSend(other, to, 1), to, me.address, me.publicKey));
     auto altered = mine;
     altered.transaction.replace(altered.transaction.find("\"ab\""), 4, "\"cd\"");
-    EXPECT_FALSE(isOwnEnvelope(altered, to, me.address, me.pub));  // thash no longer matches
+    EXPECT_FALSE(isOwnEnvelope(altered, to, me.address, me.publicKey));  // thash no longer matches
     auto resigned = altered;
     resigned.thash = Libsodium::SHA256Hash(resigned.transaction);
-    EXPECT_FALSE(isOwnEnvelope(resigned, to, me.address, me.pub));  // signature over old hash
+    EXPECT_FALSE(isOwnEnvelope(resigned, to, me.address, me.publicKey));  // signature over old hash
     auto garbage = mine;
     garbage.signature = "xyz";
-    EXPECT_FALSE(isOwnEnvelope(garbage, to, me.address, me.pub));
+    EXPECT_FALSE(isOwnEnvelope(garbage, to, me.address, me.publicKey));
     // A body from someone else's address signed with our key is not ours either.
     SendTransactionChunk c;
     c.from = other.address;
     c.to = to;
     std::string text = chunkText(c);
     std::string h = Libsodium::SHA256Hash(text);
-    QuorvelTransaction foreignBody(c, h, me.pub, Libsodium::make_signature(h, me.seed, me.pub));
-    EXPECT_FALSE(isOwnEnvelope(foreignBody, to, me.address, me.pub));
+    QuorvelTransaction foreignBody(c, h, me.publicKey,
+                                   Libsodium::make_signature(h, me.seed, me.publicKey));
+    EXPECT_FALSE(isOwnEnvelope(foreignBody, to, me.address, me.publicKey));
 }
 
 // The server answers in order and names the note it took; a refusal names

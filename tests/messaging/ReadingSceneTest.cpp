@@ -68,7 +68,7 @@ TEST_F(ReadingTest, ThreeNotesCountDownAndExitOnTheLast) {
     EXPECT_EQ(chunk["target_address"], alice.address);
     EXPECT_EQ(chunk["msg_hash"], notes[0]["thash"]);
     EXPECT_TRUE(Libsodium::validate_signature(envelope["signature"].get<std::string>(),
-                                              envelope["thash"].get<std::string>(), me.pub));
+                                              envelope["thash"].get<std::string>(), me.publicKey));
     phone.run(60);
     // The answer burns the paper; the next note waits under it.
     EXPECT_TRUE(seeShown("BurningAnimation"));
@@ -118,7 +118,7 @@ TEST_F(ReadingTest, ReplyOpensComposeAddressedToTheSender) {
     EXPECT_TRUE(phone.shown(kWrite));
     EXPECT_EQ(phone.text(std::string(kWrite) + "/Write Message To"), "Alice");
     EXPECT_EQ(phone.prefs().GetString(prefkeys::FriendAddress), alice.address);
-    EXPECT_EQ(phone.prefs().GetString(prefkeys::FriendBoxPublicKey), alice.box);
+    EXPECT_EQ(phone.prefs().GetString(prefkeys::FriendBoxPublicKey), alice.boxPublicKey);
 }
 
 TEST_F(ReadingTest, RefusedConfirmationBurnsNothingAndCanBeRepeated) {
@@ -208,7 +208,7 @@ TEST_F(ReadingTest, StrangerForgeryAndDamage) {
     phone.tap(std::string(kSee) + "/RePlyBtn");
     phone.run(1100);
     // The answer goes to the key stored for Alice, not to the forger's.
-    EXPECT_EQ(phone.prefs().GetString(prefkeys::FriendBoxPublicKey), alice.box);
+    EXPECT_EQ(phone.prefs().GetString(prefkeys::FriendBoxPublicKey), alice.boxPublicKey);
     phone.view(kWrite).setActive(false);
     phone.view("MainCanvas/Contact").setActive(false);
     phone.view(kMsg).setActive(true);

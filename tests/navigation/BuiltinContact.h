@@ -5,19 +5,12 @@
 
 #include "identity/crypto/Libsodium.h"
 #include "platform/config/AppConfig.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv::test {
 
-struct Contact {
-    std::string seed, address, box;
-    static Contact make() {
-        KeyPair kp = Libsodium::make_key_pair();
-        Contact c;
-        c.seed = Libsodium::ByteToHex(kp.privateKey);
-        c.address = Libsodium::make_address(Libsodium::ByteToHex(kp.publicKey));
-        c.box = Libsodium::MakePublicKeyBox(kp.privateKey);
-        return c;
-    }
+struct Contact : TestAccount {
+    static Contact make() { return {TestAccount::fresh()}; }
 };
 
 inline const Contact& builtin() {
@@ -28,7 +21,7 @@ inline const Contact& builtin() {
 inline AppConfig builtinContactConfig() {
     AppConfig c;
     c.builtinContactAddress = builtin().address;
-    c.builtinContactBoxPublicKey = builtin().box;
+    c.builtinContactBoxPublicKey = builtin().boxPublicKey;
     return c;
 }
 

@@ -67,8 +67,8 @@ class SignedInPhone : public Phone {
         run(100);
     }
     void fillAccount() {
-        SaveFriendData::SaveNewFriendData(app(),
-                                          {friendOf.box, "Ann", "TagBtn1", friendOf.address});
+        SaveFriendData::SaveNewFriendData(
+            app(), {friendOf.boxPublicKey, "Ann", "TagBtn1", friendOf.address});
         ASSERT_TRUE(SignUpAndIn::AddWallet(app(), Contact::make().seed));
         messageData(app()).push_back({"n", "b", "t", "h", 1});
         notesInFlight(app()).pending.push_back({.to = friendOf.address, .text = "in flight"});

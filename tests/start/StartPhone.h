@@ -8,6 +8,7 @@
 #include "identity/pin/UnlockedIdentity.h"
 #include "scenes/Scenes.h"
 #include "tests/support/Phone.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv::starttest {
 
@@ -28,17 +29,7 @@ inline const std::string kOnboarding = kCanvas + "/Onboarding";
 inline constexpr int64_t kLoadingMs = 1300;
 
 // A seed and its identity, made once per use.
-struct Key {
-    std::string seed, publicKey, address;
-    static Key fresh() {
-        KeyPair pair = Libsodium::make_key_pair();
-        Key k;
-        k.seed = Libsodium::ByteToHex(pair.privateKey);
-        k.publicKey = Libsodium::ByteToHex(pair.publicKey);
-        k.address = Libsodium::make_address(k.publicKey);
-        return k;
-    }
-};
+using Key = test::TestAccount;
 
 class StartPhone : public test::Phone {
   public:
