@@ -1,6 +1,7 @@
 #include "platform/config/AppConfig.h"
 
 #include <charconv>
+#include <climits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <type_traits>
@@ -18,6 +19,21 @@ void take(const nlohmann::json& j, const char* key, T& into) {
         throw std::invalid_argument(std::string("settings file: ") + key + " must be " +
                                     (std::is_same_v<T, std::string> ? "a text" : "a whole number"));
     }
+}
+
+// A whole number within an int: 1.5 or 1e22 is refused (a double out of an
+// int's range does not even convert), not truncated.
+void take(const nlohmann::json& j, const char* key, int& into) {
+    if (!j.contains(key) || j[key].is_null()) return;
+    const auto& v = j[key];
+    const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= INT_MAX
+                      : v.is_number_integer()
+                          ? v.get<int64_t>() >= INT_MIN && v.get<int64_t>() <= INT_MAX
+                          : false;
+    if (!fits)
+        throw std::invalid_argument(std::string("settings file: ") + key +
+                                    " must be a whole number");
+    into = static_cast<int>(v.get<int64_t>());
 }
 
 bool plainText(const std::string& s) {

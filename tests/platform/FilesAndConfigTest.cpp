@@ -172,7 +172,8 @@ TEST(AppConfigTest, TheSettingsFileOverridesDefaultsAndFlagsOverrideTheFile) {
 TEST(AppConfigTest, BadSettingsAreRefused) {
     for (const std::string& text :
          {std::string("not json"), std::string("[1]"), std::string(R"({"fixedStepMs":0})"),
-          std::string(R"({"fixedStepMs":"x"})"),
+          std::string(R"({"fixedStepMs":"x"})"), std::string(R"({"fixedStepMs":1.09e22})"),
+          std::string(R"({"fixedStepMs":10.5})"), std::string(R"({"fixedStepMs":4294967297})"),
           R"({"version":"1","x":)" + testing::deepArray(100000) + "}"})
         EXPECT_THROW(AppConfig::fromJsonText(text), std::invalid_argument) << text.substr(0, 30);
     for (std::vector<std::string> flags : {std::vector<std::string>{"--server"},
