@@ -24,7 +24,7 @@ JOBS="${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 if [ -z "${QV_BENCH_BUILD:-}" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON >/dev/null
 fi
-targets=(bench_link bench_messaging bench_contacts bench_net)
+targets=(bench_link bench_messaging bench_contacts bench_net bench_server)
 if grep -q '^QV_BUILD_DESKTOP:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
     targets+=(bench_desktop)
 fi
@@ -77,6 +77,12 @@ run delivery bench_messaging --benchmark_filter='EndToEnd'
 run bench_contacts bench_contacts --benchmark_filter='Rebuild|Save'
 run contacts_memory bench_contacts --benchmark_filter='Memory'
 run bench_net bench_net
+# Notes per client under load: 20 (2 in --quick, which loads 100 clients only).
+if [ "$QUICK" = 1 ]; then
+    QV_BENCH_NOTES=2 run bench_server bench_server --benchmark_filter='clients:100/'
+else
+    QV_BENCH_NOTES=20 run bench_server bench_server
+fi
 HAVE_WINDOW=0
 if [[ " ${targets[*]} " == *" bench_desktop "* ]] && command -v xvfb-run >/dev/null; then
     if [ "$QUICK" = 1 ]; then
@@ -131,6 +137,13 @@ row "memory held by a friend list of 10,000 beyond one of 10" "$(fmt "$mem" 1) M
 m=$(val bench_net "BM_DevServerRelay100Clients/iterations:30/real_time" messages_per_s)
 p=$(val bench_net "BM_DevServerRelay100Clients/iterations:30/real_time" p99_ms)
 row "reference server relaying among 100 loopback clients" "$(fmt "$m" 0) msg/s" "p99 $(fmt "$p" 1) ms" "" "(server-scale issue)"
+for n in 100 1000; do
+    b="BM_DevServerNotes/clients:$n/iterations:1/real_time"
+    r=$(val bench_server "$b" notes_per_s); bare=$(val bench_server "$b" bare_p50_ms)
+    [ -z "$r" ] && continue
+    row "signed notes acknowledged, $n loopback clients" "$(fmt "$r" 0) notes/s" "" "" "≥ 20,000 at 1,000"
+    row "note delivery p50 / p99, $n clients" "$(fmt "$(val bench_server "$b" p50_ms)" 1) / $(fmt "$(val bench_server "$b" p99_ms)" 1) ms" "$(fmt "$bare" 3) ms bare round trip" "$(ratio "$(val bench_server "$b" p50_ms)" "$bare")" "p99 ≤ 50 ms"
+done
 
 if [ "$HAVE_WINDOW" = 1 ]; then
     pol=$(val bench_desktop "BM_IdleWindowCpu/iterations:1" policy_cpu_pct)

@@ -1,0 +1,196 @@
+// The reference server under load: N loopback clients, each sending signed
+// notes to its neighbour with a few notes in flight. Figures: notes per second
+// acknowledged, and delivery latency (send -> the recipient hears
+// "syncMessageList"), beside a bare request and its answer on the same server
+// in the same run. QV_BENCH_NOTES sets the notes per client (default 20).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+#include "devserver/DevServer.h"
+#include "identity/crypto/Libsodium.h"
+#include "platform/net/BeastWebSocketFactory.h"
+#include "server_link/WsClient.h"
+#include "server_link/records/QuorvelTransaction.h"
+
+namespace {
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+struct Peer {
+    std::string seed, publicKey, address, boxPublicKey;
+    std::shared_ptr<WsClient> client;
+    std::vector<std::string> frames;      // signed notes to the next peer
+    std::vector<Clock::time_point> sent;  // when each was sent
+    size_t next = 0, acked = 0, heard = 0;
+};
+
+int64_t unixMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string signedNote(const Peer& from, const Peer& to) {
+    const auto nonce = Libsodium::make_Nonce();
+    SendTransactionChunk c;
+    c.version = "0.0.9";
+    c.from = from.address;
+    c.to = to.address;
+    c.transactional_data = Libsodium::ByteToHex(
+        Libsodium::make_Box(std::string(200, 'n'), nonce, Libsodium::HexToBinary(from.seed),
+                            Libsodium::HexToBinary(to.boxPublicKey)));
+    c.nonce = Libsodium::ByteToHex(nonce);
+    c.timestamp = unixMs() * 1000;
+    c.box_public_key = from.boxPublicKey;
+    const auto thash = Libsodium::SHA256Hash(chunkText(c));
+    nlohmann::ordered_json f;
+    f["type"] = "messaging";
+    f["data"] = QuorvelTransaction(c, thash, from.publicKey,
+                                   Libsodium::make_signature(thash, from.seed, from.publicKey));
+    return f.dump();
+}
+
+double pct(std::vector<double> v, double q) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+}
+
+double msSince(Clock::time_point t) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+void BM_DevServerNotes(benchmark::State& state) {
+    const int clients = static_cast<int>(state.range(0));
+    constexpr size_t kInFlight = 4;  // notes a client sends before its first answer
+    const char* notesEnv = std::getenv("QV_BENCH_NOTES");
+    const size_t perClient = notesEnv ? static_cast<size_t>(std::max(1, std::atoi(notesEnv))) : 20;
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("qv-server-bench-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    devserver::DevServerOptions o;
+    o.dataDir = dir.string();
+    o.serviceAccount = false;
+    devserver::DevServer server(o);
+    server.start();
+    // Several client I/O threads, so the client side is not the limit.
+    std::vector<std::shared_ptr<BeastWebSocketFactory>> sockets(4);
+    for (auto& s : sockets) s = std::make_shared<BeastWebSocketFactory>();
+
+    std::vector<Peer> peers(static_cast<size_t>(clients));
+    for (size_t i = 0; i < peers.size(); ++i) {
+        auto& p = peers[i];
+        const auto pair = Libsodium::make_key_pair();
+        p.seed = Libsodium::ByteToHex(pair.privateKey);
+        p.publicKey = Libsodium::ByteToHex(pair.publicKey);
+        p.address = Libsodium::make_address(p.publicKey);
+        p.boxPublicKey = Libsodium::MakePublicKeyBox(pair.privateKey);
+        p.client = std::make_shared<WsClient>(sockets[i % sockets.size()],
+                                              "ws://" + server.host() + "/websocket/" + p.address);
+        std::promise<void> open;
+        p.client->Connect([&open](std::exception_ptr) { open.set_value(); });
+        open.get_future().wait();
+    }
+    // Start-up answers are not part of the load.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (auto& p : peers)
+        while (p.client->receiveQueue().tryPop()) {
+        }
+
+    // The reference: a bare request and its answer on an idle server.
+    std::vector<double> bare;
+    for (int i = 0; i < 200; ++i) {
+        auto& c = *peers[0].client;
+        const auto t0 = Clock::now();
+        c.Send(R"({"type":"sendTimeOffsetGap","data":{"sendTimestamp":0}})");
+        bool answered = false;
+        while (!answered && msSince(t0) < 5000)
+            if (auto text = c.receiveQueue().tryPop())
+                answered = text->find("\"sendTimeOffsetGap\"") != std::string::npos;
+        bare.push_back(msSince(t0));
+    }
+
+    std::vector<double> delivery;
+    size_t acked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < peers.size(); ++i) {
+            auto& p = peers[i];
+            p.frames.clear();
+            for (size_t k = 0; k < perClient; ++k)
+                p.frames.push_back(signedNote(p, peers[(i + 1) % peers.size()]));
+            p.sent.assign(perClient, {});
+            p.next = p.acked = p.heard = 0;
+        }
+        state.ResumeTiming();
+
+        const size_t total = perClient * peers.size();
+        size_t acks = 0, heard = 0;
+        const auto giveUp = Clock::now() + std::chrono::seconds(60);
+        while ((acks < total || heard < total) && Clock::now() < giveUp) {
+            for (size_t i = 0; i < peers.size(); ++i) {
+                auto& p = peers[i];
+                while (p.next < perClient && p.next < p.acked + kInFlight) {
+                    p.sent[p.next] = Clock::now();
+                    p.client->Send(p.frames[p.next++]);
+                }
+                // One sender per recipient: its k-th push is the sender's k-th note.
+                auto& sender = peers[(i + peers.size() - 1) % peers.size()];
+                while (auto text = p.client->receiveQueue().tryPop()) {
+                    if (text->find("\"syncMessageList\"") != std::string::npos &&
+                        p.heard < perClient) {
+                        delivery.push_back(msSince(sender.sent[p.heard++]));
+                        ++heard;
+                    } else if (text->find("\"messaging\"") != std::string::npos) {
+                        if (text->find("\"code\":0") == std::string::npos) {
+                            state.SkipWithError("a note was refused");
+                            return;
+                        }
+                        ++p.acked;
+                        ++acks;
+                    }
+                }
+            }
+            std::this_thread::yield();
+        }
+        if (acks < total || heard < total) {
+            state.SkipWithError("notes lost");
+            break;
+        }
+        acked += acks;
+    }
+    state.counters["notes_per_s"] =
+        benchmark::Counter(static_cast<double>(acked), benchmark::Counter::kIsRate);
+    state.counters["p50_ms"] = pct(delivery, 0.50);
+    state.counters["p99_ms"] = pct(delivery, 0.99);
+    state.counters["bare_p50_ms"] = pct(bare, 0.50);
+    for (auto& p : peers) {
+        p.client->Close();
+        p.client->destroy();
+    }
+    peers.clear();
+    server.stop();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_DevServerNotes)
+    ->ArgName("clients")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
