@@ -21,7 +21,11 @@ void ScreenBarStopper::StopAnimation() {
 
 void ProgressBarFill::update(float /*dt*/) {
     if (!AnimationBar || !Fill || !AnimationBar->animator()) return;
-    const float w = fullWidth * AnimationBar->animator()->normalizedTime();
+    // The clip runs from page 1 (time 0) to the last page (its end): the
+    // first page already shows its share of the tour, the last all of it.
+    const Animator& a = *AnimationBar->animator();
+    const float pages = a.length() + 1;
+    const float w = fullWidth * (a.time() + 1) / pages;
     Fill->setActive(w >= 1);  // a width of 0 would mean the parent's width
     if (w < 1) return;
     Fill->size.x = w;

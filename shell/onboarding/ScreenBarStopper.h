@@ -24,7 +24,8 @@ class ScreenBarStopper : public Component {
     void requireViews(RequiredViews& need) const override { need(AnimationBar, "AnimationBar"); }
 };
 
-// Draws the bar: the fill's width follows the bar animation's clip time.
+// Draws the bar: the fill's width follows the bar animation's clip time, one
+// page per second of clip and one more for the first page.
 class ProgressBarFill : public Component {
   public:
     View* AnimationBar = nullptr;

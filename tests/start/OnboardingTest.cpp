@@ -37,10 +37,13 @@ TEST(Onboarding, FivePagesThenTheStartButtonLeadsIntoTheApp) {
         EXPECT_EQ(phone.text(kOnboarding + "/OnboardingContents"), pages[i].text);
         for (int j = 0; j < 5; ++j) EXPECT_EQ(phone.shown(kOnboarding + "/" + kPics[j]), i == j);
         EXPECT_EQ(counters.LevelCounter, i);
-        // The bar has run on to this page's mark and rests there.
+        // The bar has run on to this page's mark and rests there; its fill
+        // shows this page's share of the tour, the first page's too.
         phone.run(1500);
         EXPECT_NEAR(bar.time(), static_cast<float>(i), 0.05);
         EXPECT_EQ(bar.speed, 0);
+        EXPECT_TRUE(phone.shown(kOnboarding + "/ProgressBar/Fill"));
+        EXPECT_NEAR(phone.view(kOnboarding + "/ProgressBar/Fill").size.x, 300.f * (i + 1) / 5, 1);
         if (i < 4) {
             EXPECT_TRUE(phone.shown(kOnboarding + "/NextButton"));
             EXPECT_FALSE(phone.shown(kOnboarding + "/StartQuorvelButton"));
