@@ -31,6 +31,7 @@ void installWalletLinks(AppProcess& app);
 void buildSettingsPage(View& settings, AppProcess& app);  // scenes/main/SettingsPage.cpp
 // Parts of the settings page, called by buildSettingsPage.
 void buildSecuritySettings(View& settings, AppProcess& app);  // PIN change, private key view
+void buildWalletSettings(View& settings, AppProcess& app);    // "Account_Security": the wallets
 void buildFriendSettings(View& settings, AppProcess& app);    // "Friends": export, import
 void buildBlockedAccounts(View& friends, AppProcess& app);  // "BlockedAccountPanel" under "Friends"
 void buildSignOut(View& settings, AppProcess& app);         // "SignOutPopup": confirm, sign out

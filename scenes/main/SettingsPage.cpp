@@ -88,6 +88,7 @@ void buildSettingsPage(View& settings, AppProcess& app) {
     }
 
     buildSecuritySettings(settings, app);
+    buildWalletSettings(settings, app);
     buildFriendSettings(settings, app);
     buildSignOut(settings, app);
 

@@ -1,12 +1,97 @@
-// The wallet page carries the wallet server client; its screens come with the wallet.
+// The wallet page: the wallet main list with renaming, the information and
+// import screens, and the wallet pop-up; the wallet server client sits on the
+// page itself, so the pop-up is its child "WalletPopUp".
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "scenes/main/BackButton.h"
 #include "scenes/main/MainLayout.h"
 #include "server_link/Functions.h"
 #include "server_link/Global.h"
+#include "shell/navigation/NextBackButton.h"
 #include "wallet/WalletCommunication.h"
+#include "wallet/WalletListScreens.h"
 
 namespace qv {
+namespace {
+
+using namespace mainlayout;
+
+View& buildWalletRow(View& parent) {
+    View& row = ui::panel(parent, "WalletRow", kCard, {}, {358, 54}, 14);
+    View& bg = ui::node(row, "wallet_bg", {-40, 0}, {270, 54});
+    View& field = ui::input(bg, "WalletNameInputField", "", {-50, 10}, {170, 26});
+    field.characterLimit = 20;
+    ui::text(bg, "Balance", "", {-50, -13}, {170, 20}, 13, kMuted, TextAlign::Left);
+    ui::button(bg, "EditBtn", "Edit", {75, 10}, {50, 24}, kPageBackground, kAccent, 10);
+    ui::button(bg, "SaveBtn", "Save", {75, 10}, {50, 24}, kAccent, ui::kWhite, 10);
+    ui::button(bg, "CancelBtn", "Cancel", {75, -14}, {50, 22}, kPageBackground, kMuted, 10);
+    ui::button(bg, "InfoBtn", "i", {112, 10}, {24, 24}, kPageBackground, kAccent, 12);
+    View& points = ui::node(row, "points", {120, 0}, {110, 54});
+    ui::text(points, "Zanthe point", "", {0, 0}, {110, 24}, 15, kInk, TextAlign::Right);
+    ui::button(row, "OpenBtn", "\u203a", {168, 0}, {20, 40}, ui::kClear, kMuted, 0);
+    row.setActive(false);
+    return row;
+}
+
+View& subPage(View& wallet, const char* name, const char* title, View& mainView, AppProcess& app) {
+    View& page = ui::page(wallet, name, kPageBackground);
+    page.size = {kScreenW, kScreenH};
+    View& back = backButton(page);
+    auto& nav = back.add<NextBackButton>(app);
+    nav.CurrentPage = &page;
+    nav.PreviousPage = &mainView;
+    ui::onClick(back, [&nav] { nav.ToPreviousPage(); });
+    ui::text(page, "title", title, {-20, kTitleY}, {260, 40}, 24, kInk, TextAlign::Left);
+    page.setActive(false);
+    return page;
+}
+
+void buildInfo(View& wallet, View& mainView, AppProcess& app) {
+    View& page = subPage(wallet, "Walletinfo", "", mainView, app);
+    ui::text(page, "Caption", "Address + public key", {0, kContentTop - 30}, {340, 24}, 14, kMuted);
+    View& box = ui::panel(page, "KeyBox", kCard, {0, kContentTop - 120}, {340, 140}, 14);
+    View& key = ui::text(box, "walletKey", "", {}, {320, 130}, 15, kInk);
+    key.multiline = true;
+    auto& info = page.add<InfoWallet>(app);
+    info.walletKey = &key;
+    info.title = &page.at("title");
+    View& copy = ui::button(page, "CopyBtn", "Copy", {0, kContentTop - 230}, {200, 48}, kAccent);
+    ui::onClick(copy, [&info] { info.CopyKey(); });
+}
+
+void buildImport(View& wallet, View& mainView, makeWallet& list, AppProcess& app) {
+    View& page = subPage(wallet, "ImportWallet", "Import wallet", mainView, app);
+    View& field = ui::input(page, "PrivateKeyInput", "64-digit private key", {0, kContentTop - 60},
+                            {340, 80});
+    field.multiline = true;
+    View& counter = ui::text(page, "ShowPrivateKeyByte", "Bytes : 0/64", {0, kContentTop - 115},
+                             {340, 20}, 13, kMuted, TextAlign::Right);
+    View& error = ui::text(page, "ErrorMsg", "", {0, kContentTop - 140}, {340, 20}, 13,
+                           Color::rgb255(200, 60, 60));
+    auto& import = page.add<importWallet>(app);
+    import.PrivateKeyInput = &field;
+    import.ShowPrivateKeyByte = &counter;
+    import.ErrorMsg = &error;
+    import.list = &list;
+    import.onImported = [&page, &mainView ] { page.setActive(false);
+    mainView.setActive(true);
+};
+field.onValueChanged.push_back([&import](const std::string&) { import.ByteChecker(); });
+View& go = ui::button(page, "ImportBtn", "Import", {0, kContentTop - 200}, {320, 52}, kAccent);
+ui::onClick(go, [&import] { import.SignIn(); });
+}  // namespace
+
+void buildWalletPopUp(View& wallet) {
+    View& popUp = ui::popup(wallet, "WalletPopUp");
+    ui::panel(popUp, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
+    View& box = ui::panel(popUp, "Box", kCard, {}, {320, 200}, 20);
+    // WalletPopUp writes its text into the pop-up's child "Content", over the box.
+    ui::text(popUp, "Content", "", {0, 30}, {290, 100}, 16, kInk).multiline = true;
+    View& ok = ui::button(box, "OkBtn", "OK", {0, -60}, {120, 44}, kAccent);
+    ui::onClick(ok, [&popUp] { popUp.setActive(false); });
+}
+
+}  // namespace qv
 
 // The wallet's view of the server link: the wallet time offset and the push token.
 void installWalletLinks(AppProcess& app) {
@@ -19,11 +104,36 @@ void installWalletLinks(AppProcess& app) {
 }
 
 void buildWalletPage(View& wallet, AppProcess& app) {
-    using namespace mainlayout;
     installWalletLinks(app);
     ui::text(wallet, "Title", "Wallet", {-60, kTitleY}, {240, 40}, 26, kInk, TextAlign::Left);
+
+    View& mainView = ui::node(wallet, "WalletMain", {}, {kScreenW, kScreenH});
+    const float top = kContentTop - 10, height = top - kContentBottom - 70;
+    View& scroll = ui::scrollArea(mainView, "Scroll View", {0, top - height / 2}, {374, height});
+    View& content =
+        ui::node(scroll.at("Viewport"), "Content", {0, height / 2 - 30 - 130}, {374, height});
+    View& templates = ui::node(wallet, "Templates");
+    templates.setActive(false);
+    View& rowTemplate = buildWalletRow(templates);
+    View& add = ui::button(mainView, "AddWalletBtn", "Import wallet", {0, kContentBottom + 35},
+                           {320, 50}, kAccent);
+
     // Shown: a balance sweep over every wallet, then their push registrations.
-    wallet.add<WalletCommunication>(app);
+    auto& client = wallet.add<WalletCommunication>(app);
+    client.Content = &content;
+    auto& list = mainView.add<makeWallet>(app);
+    list.rows.orderTypes = {&rowTemplate};
+    list.rows.ordersPanel = &content;
+    list.rows.maxOrders = 11;  // every row has its view: the balances address rows by slot
+
+    buildInfo(wallet, mainView, app);
+    list.infoWallet = wallet.child("Walletinfo");
+    buildImport(wallet, mainView, list, app);
+    auto& toImport = add.add<NextBackButton>(app);
+    toImport.CurrentPage = &mainView;
+    toImport.NextPage = wallet.child("ImportWallet");
+    ui::onClick(add, [&toImport] { toImport.ToNextPage(); });
+    buildWalletPopUp(wallet);
 }
 
 }  // namespace qv

@@ -1,0 +1,76 @@
+#pragma once
+// A phone signed up through the start scene, in the main scene, whose wallet
+// server answers every balance with `balance` points.
+#include <memory>
+#include <string>
+
+#include "identity/crypto/Libsodium.h"
+#include "identity/keystore/SignUpAndIn.h"
+#include "identity/prefs/PrefKeys.h"
+#include "scenes/Scenes.h"
+#include "tests/support/FakeHttpClient.h"
+#include "tests/support/FakeWebSocket.h"
+#include "tests/support/Phone.h"
+
+namespace qv::test {
+
+inline const std::string kWallet = "MainCanvas/Wallet";
+inline const std::string kWalletMain = kWallet + "/WalletMain";
+inline const std::string kWalletRows = kWalletMain + "/Scroll View/Viewport/Content";
+inline const std::string kImport = kWallet + "/ImportWallet";
+inline const std::string kInfo = kWallet + "/Walletinfo";
+inline const std::string kWalletPopUp = kWallet + "/WalletPopUp";
+inline const std::string kAccountSecurity = "MainCanvas/Settings/Account_Security";
+inline const std::string kSettingRows =
+    kAccountSecurity + "/MyWalletPanel/Scroll View/Viewport/Content";
+inline const std::string kDeletePopup = kAccountSecurity + "/DeleteWalletPopup";
+
+inline std::string freshSeed() {
+    return Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey);
+}
+
+class WalletPhone : public Phone {
+  public:
+    WalletPhone() {
+        app().webSockets = sockets;
+        app().http = http;
+        app().loop().pollers.push_back([h = http] { h->poll(); });
+        sockets->autoAccept = true;
+        http->responder = [this](const HttpRequest&) {
+            HttpResponse r;
+            r.completed = true;
+            r.status = 200;
+            r.body = R"({"data":[{"token_name":"LT","balance":")" + balance + R"("}]})";
+            return r;
+        };
+        load(kStartScene);
+        run(1300);
+        tap("StartCanvas/Welcome/SignUpBtn");
+        for (int i = 0; i < 2; ++i)
+            for (char c : std::string("1357")) tap("StartCanvas/Pin/PinPad/" + std::string(1, c));
+        tap("StartCanvas/Pin/SignUpPanel/NextSceneBtn");
+        if (!runUntilShown("MainCanvas/Message", 3000)) throw HarnessError("no main scene");
+        run(100);
+    }
+    void openWallet() {
+        tap("MainCanvas/BottomBar/MessageTab");
+        tap("MainCanvas/BottomBar/WalletTab");
+        run(200);
+    }
+    std::string row(int i) { return kWalletRows + "/WalletRow" + std::to_string(i); }
+    std::string rowName(int i) { return text(row(i) + "/wallet_bg/WalletNameInputField"); }
+    std::string settingRow(int i) { return kSettingRows + "/MyWalletRow" + std::to_string(i); }
+    int walletCount() { return prefs().GetInt(prefkeys::WalletLength.name); }
+    SignUpAndIn& store() { return SignUpAndIn::of(app()); }
+    void openWalletSettings() {
+        tap("MainCanvas/BottomBar/SettingsTab");
+        tap("MainCanvas/Settings/SettingsMain/SettingsList/SecurityEntry");
+        tap("MainCanvas/Settings/Security/WalletsBtn");
+    }
+
+    std::string balance = "1000";
+    std::shared_ptr<FakeWebSocketFactory> sockets = std::make_shared<FakeWebSocketFactory>();
+    std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
+};
+
+}  // namespace qv::test
