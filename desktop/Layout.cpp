@@ -131,6 +131,15 @@ SceneLayout layoutScene(View& root, Vec2 screen) {
     Frame screenFrame{screen.x / 2, screen.y / 2, 1, 1,
                       screen.x,     screen.y,     1, Rect{0, 0, screen.x, screen.y}};
     Layouter(out, screen).layout(root, screenFrame, out.items);
+    // Pop-ups go over everything: a shown pop-up and what it holds are drawn
+    // (and hit) after the rest, the tab bar included, in their own order.
+    auto inPopup = [](const LaidOutView& item) {
+        for (const View* v = item.view; v; v = v->parent())
+            if (v->modal) return true;
+        return false;
+    };
+    std::stable_partition(out.items.begin(), out.items.end(),
+                          [&](const LaidOutView& item) { return !inPopup(item); });
     return out;
 }
 

@@ -22,10 +22,13 @@ bool takesClicks(const View& v) {
            v.kind == ViewKind::Input;
 }
 
-// An open pop-up drawn after the view (and not containing it) covers it.
+// Pop-ups are drawn over everything else: an open pop-up that does not hold
+// the view covers it, unless the view is in a pop-up drawn after that one.
 const View* coveringPopup(AppProcess& app, const View& target) {
     View* root = app.scenes().root();
     if (!root) return nullptr;
+    bool inPopup = false;
+    for (const View* up = &target; up && !inPopup; up = up->parent()) inPopup = up->modal;
     const View* cover = nullptr;
     bool seen = false;
     root->forEachActive([&](View& v) {
@@ -33,7 +36,7 @@ const View* coveringPopup(AppProcess& app, const View& target) {
             seen = true;
             return;
         }
-        if (!seen || cover || !v.modal) return;
+        if (cover || !v.modal || (inPopup && !seen)) return;
         for (const View* up = target.parent(); up; up = up->parent())
             if (up == &v) return;
         cover = &v;

@@ -43,6 +43,8 @@ TEST(HitTest, ClickGoesToTheTopMostInteractableView) {
         counted(*disabled);
         popup = &ui::popup(root, "Popup");
         counted(ui::button(*popup, "PopupOk", "", {0, 300}, {100, 50}, kBlue));
+        // After the pop-up in the tree, like the tab bar after a page's pop-up.
+        counted(ui::button(root, "TabBar", "", {0, -390}, {390, 60}, kBlue));
     });
     disabled->interactable = false;  // it lies on top of "UnderDisabled"
     InputRouter router(*app);
@@ -77,6 +79,8 @@ TEST(HitTest, ClickGoesToTheTopMostInteractableView) {
     clicks.clear();
     tap(at(50, 200));
     EXPECT_TRUE(clicks.empty()) << "nothing behind a shown pop-up is reachable";
+    tap(at(0, -390));
+    EXPECT_TRUE(clicks.empty()) << "the pop-up is over what comes after it in the tree too";
     tap(at(0, 300));
     EXPECT_EQ(clicks["PopupOk"], 1);
 }

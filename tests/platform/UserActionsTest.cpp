@@ -85,7 +85,7 @@ TEST_F(UserActionsTest, AnOpenPopupCoversWhatLiesBehindIt) {
     phone.view("Canvas/Popup").setActive(true);
     EXPECT_THAT(phone.whyNotTappable("Canvas/Ok Btn"), HasSubstr("covered by the open pop-up"));
     EXPECT_THROW(phone.tap("Canvas/Ok Btn"), HarnessError);
-    EXPECT_TRUE(phone.canTap("Behind")) << "drawn after the pop-up, so on top of it";
+    EXPECT_FALSE(phone.canTap("Behind")) << "pop-ups are drawn over what comes after them too";
     phone.tap("Canvas/Popup/Close");
     EXPECT_FALSE(phone.shown("Canvas/Popup"));
     phone.tap("Canvas/Ok Btn");
