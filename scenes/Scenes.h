@@ -26,6 +26,9 @@ void buildWriteMessage(
     View& contact,
     AppProcess& app);  // scenes/main/WriteMessage.cpp ("Write Message" under "Contact")
 void buildWalletPage(View& wallet, AppProcess& app);  // scenes/main/WalletPage.cpp
+// The coin detail and the send flow on the wallet page (scenes/main/WalletSend.cpp).
+class WalletCommunication;
+void buildWalletSend(View& wallet, WalletCommunication& client, View& templates, AppProcess& app);
 // The wallet client's links to the server link and the key store (scenes/main/WalletPage.cpp).
 void installWalletLinks(AppProcess& app);
 void buildSettingsPage(View& settings, AppProcess& app);  // scenes/main/SettingsPage.cpp

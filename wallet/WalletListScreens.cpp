@@ -138,9 +138,7 @@ void makeWallet::fillRow(View& row, size_t index) {
         if (field) walletInfo(field->text);
     });
     View* self = &row;
-    bind(row, "OpenBtn", [this, self] {
-        if (onOpenRow) onOpenRow(*self);
-    });
+    bind(row, "OpenBtn", [this, self] { pointButtonClick(*self); });
 }
 
 void makeWallet::getAllBalance() {
@@ -156,6 +154,19 @@ void makeWallet::walletInfo(const std::string& name) {
 
 void makeWallet::ImportWallet(const std::string& privateKey) {
     SignUpAndIn::AddWallet(app_, privateKey);
+}
+
+void makeWallet::pointButtonClick(View& row) {
+    View* field = row.find("wallet_bg/WalletNameInputField");
+    if (!field || !Coindetail) return;
+    WalletDataManager& m = WalletDataManager::Instance(app_);
+    m.selectedWalletName = field->text;
+    m.selectedCoinName = "LT";
+    Coindetail->setActive(true);
+    const auto& addresses = SignUpAndIn::of(app_).walletAddressDictionary;
+    auto address = addresses.find(m.selectedWalletName);
+    if (address != addresses.end())
+        WalletCommunication::GetWalletTransaction(app_, address->second);
 }
 
 // --- import

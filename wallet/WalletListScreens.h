@@ -54,15 +54,17 @@ class WalletNameChange : public Component {
 class makeWallet : public Component {
   public:
     explicit makeWallet(AppProcess& app) : app_(app) {}
-    RowList rows;                              // orderTypes, ordersPanel set by the scene
-    View* infoWallet = nullptr;                // "Walletinfo"
-    std::function<void(View& row)> onOpenRow;  // a tap on a row (its coin detail)
+    RowList rows;                // orderTypes, ordersPanel set by the scene
+    View* infoWallet = nullptr;  // "Walletinfo"
+    View* Coindetail = nullptr;  // the coin detail screen a row opens
 
     void onEnable() override;
     void makeSubWallet();
     void getAllBalance();
     void walletInfo(const std::string& name);
     void ImportWallet(const std::string& privateKey);
+    // Opens the row's wallet: its coin detail with the first history page.
+    void pointButtonClick(View& row);
 
   private:
     void fillRow(View& row, size_t index);

@@ -82,13 +82,21 @@ ui::onClick(go, [&import] { import.SignIn(); });
 }  // namespace
 
 void buildWalletPopUp(View& wallet) {
+    // Last, so that it lies over every screen of the page.
     View& popUp = ui::popup(wallet, "WalletPopUp");
     ui::panel(popUp, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
     View& box = ui::panel(popUp, "Box", kCard, {}, {320, 200}, 20);
     // WalletPopUp writes its text into the pop-up's child "Content", over the box.
     ui::text(popUp, "Content", "", {0, 30}, {290, 100}, 16, kInk).multiline = true;
     View& ok = ui::button(box, "OkBtn", "OK", {0, -60}, {120, 44}, kAccent);
-    ui::onClick(ok, [&popUp] { popUp.setActive(false); });
+    // After a send's result the flow closes back to the coin detail.
+    ui::onClick(ok, [&popUp, &wallet] {
+        popUp.setActive(false);
+        View* pin = wallet.child("WalletPin");
+        if (!pin || !pin->activeSelf()) return;
+        for (const char* page : {"WalletPin", "SendToContact", "SendAmount"})
+            if (View* v = wallet.child(page)) v->setActive(false);
+    });
 }
 
 }  // namespace qv
@@ -133,6 +141,8 @@ void buildWalletPage(View& wallet, AppProcess& app) {
     toImport.CurrentPage = &mainView;
     toImport.NextPage = wallet.child("ImportWallet");
     ui::onClick(add, [&toImport] { toImport.ToNextPage(); });
+    buildWalletSend(wallet, client, templates, app);
+    list.Coindetail = wallet.child("Coindetail");
     buildWalletPopUp(wallet);
 }
 

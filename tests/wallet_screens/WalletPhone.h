@@ -8,6 +8,7 @@
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/prefs/PrefKeys.h"
 #include "scenes/Scenes.h"
+#include "tests/navigation/BuiltinContact.h"
 #include "tests/support/FakeHttpClient.h"
 #include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
@@ -31,16 +32,17 @@ inline std::string freshSeed() {
 
 class WalletPhone : public Phone {
   public:
-    WalletPhone() {
+    WalletPhone() : Phone(PhoneOptions{.config = builtinContactConfig()}) {
         app().webSockets = sockets;
         app().http = http;
         app().loop().pollers.push_back([h = http] { h->poll(); });
         sockets->autoAccept = true;
-        http->responder = [this](const HttpRequest&) {
+        http->responder = [this](const HttpRequest& request) {
             HttpResponse r;
             r.completed = true;
             r.status = 200;
             r.body = R"({"data":[{"token_name":"LT","balance":")" + balance + R"("}]})";
+            if (request.url.ends_with("/sendToken")) r.body = R"({"status":"200"})";
             return r;
         };
         load(kStartScene);
