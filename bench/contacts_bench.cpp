@@ -49,6 +49,24 @@ void BM_FriendListRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FriendListRebuild)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// One new friend: stored in its place, the file written, the five lists built
+// again. The friend is removed again outside the timing.
+void BM_FriendAdded(benchmark::State& state) {
+    auto app = phoneWith(static_cast<int>(state.range(0)));
+    SaveFriendData::rebuildContactList(*app);
+    const std::string address = addressOf(9999999);
+    for (auto _ : state) {
+        SaveFriendData::SaveNewFriendData(*app,
+                                          {std::string(64, 'c'), "friend new", "TagBtn2", address});
+        SaveFriendData::rebuildContactList(*app);
+        state.PauseTiming();
+        SaveFriendData::RemoveFriendEntry(*app, address);
+        SaveFriendData::rebuildContactList(*app);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FriendAdded)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // Resident memory once the allocator has handed back what is free, so that
 // the figure is what is held, not what a parse used for a moment.
 double residentMb() {

@@ -69,6 +69,16 @@ void ReadFriendListJson::fillRow(View& row, size_t number, const std::string& ad
         write->onClick.push_back([this, rowPtr] { GoToWrittingMsg(*rowPtr); });
 }
 
+// A row filled while scrolling: the table may have changed since the lists
+// were built (their rebuild follows), so a place past its end fills nothing.
+void ReadFriendListJson::fillShown(View& row, size_t number, size_t shownPlace) {
+    const FriendMap& table = SaveFriendData::friends(app_);
+    if (shownPlace >= shown_.size() || shown_[shownPlace] >= table.size()) return;
+    const auto& [address, info] =
+        *(table.begin() + static_cast<std::ptrdiff_t>(shown_[shownPlace]));
+    fillRow(row, number, address, info);
+}
+
 void ReadFriendListJson::SetContactList() {
     ClearContactList();
     try {
@@ -81,24 +91,24 @@ void ReadFriendListJson::SetContactList() {
 
     // The built-in contact first, then every other friend in table order; each
     // colour group numbers its rows by itself.
+    const FriendMap& table = s.FriendList;
+    shown_.reserve(table.size());
     if (auto builtin = SaveFriendData::builtinContact(app_)) {
-        auto it = s.FriendList.find(builtin->Address);
-        if (it != s.FriendList.end()) shown_.emplace_back(it->first, it->second);
+        auto it = table.find(builtin->Address);
+        if (it != table.end()) shown_.push_back(static_cast<size_t>(it - table.begin()));
     }
-    for (const auto& [address, info] : s.FriendList) {
+    for (size_t i = 0; i < table.size(); ++i) {
+        const auto& [address, info] = *(table.begin() + static_cast<std::ptrdiff_t>(i));
         if (SaveFriendData::isBuiltinAddress(app_, address)) continue;
         int g = tagNumber(info.Tag);
         if (g >= 1 && g <= 4) groupMembers_[g - 1].push_back(shown_.size());
-        shown_.emplace_back(address, info);
+        shown_.push_back(i);
     }
-    rows.show(shown_.size(), [this](View& row, size_t number) {
-        fillRow(row, number, shown_[number].first, shown_[number].second);
-    });
+    rows.show(shown_.size(), [this](View& row, size_t number) { fillShown(row, number, number); });
     for (int g = 0; g < 4; ++g) {
         if (!colorGroups[g].ordersPanel) continue;
         colorGroups[g].show(groupMembers_[g].size(), [this, g](View& row, size_t number) {
-            const auto& [address, info] = shown_[groupMembers_[g][number]];
-            fillRow(row, number, address, info);
+            fillShown(row, number, groupMembers_[g][number]);
         });
     }
 

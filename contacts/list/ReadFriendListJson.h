@@ -45,15 +45,15 @@ class ReadFriendListJson : public Component {
     void GoToContactSelected(View& row);
     void GoToWrittingMsg(View& row);
 
-    // The friends shown in the main list, in row order.
-    const std::vector<std::pair<std::string, FriendInfo>>& shownFriends() const { return shown_; }
-
   private:
     void findLists();
     void fillRow(View& row, size_t number, const std::string& address, const FriendInfo& info);
     AppProcess& app_;
-    std::vector<std::pair<std::string, FriendInfo>> shown_;  // address, friend
-    std::vector<size_t> groupMembers_[4];                    // places in shown_
+    // The main list's rows as places in the friend table (no copy of the
+    // friends: the table is rebuilt with the lists on every change).
+    std::vector<size_t> shown_;
+    std::vector<size_t> groupMembers_[4];  // places in shown_
+    void fillShown(View& row, size_t number, size_t shownPlace);
 
   public:
     void requireViews(RequiredViews& need) const override {

@@ -11,11 +11,9 @@
 
 namespace qv {
 
-FriendMap ArrangingList(const FriendMap& friends) {
-    std::vector<const std::pair<const std::string, FriendInfo>*> entries;
-    entries.reserve(friends.size());
-    for (const auto& e : friends) entries.push_back(&e);
+namespace {
 
+std::unique_ptr<icu::Collator> nicknameCollator() {
     // A process started under the C locale gets ICU's "en_US_POSIX", whose
     // collation is code-point order; people expect the root order there.
     icu::Locale locale = icu::Locale::getDefault();
@@ -26,20 +24,33 @@ FriendMap ArrangingList(const FriendMap& friends) {
         status = U_ZERO_ERROR;
         collator.reset(icu::Collator::createInstance(icu::Locale::getRoot(), status));
     }
+    return collator;
+}
+
+// The bytes whose order is the collator's order for `name` (the name itself
+// without a collator).
+std::string sortKey(const icu::Collator* collator, const std::string& name) {
+    if (!collator) return name;
+    icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
+    int32_t need = collator->getSortKey(u, nullptr, 0);
+    std::string key(static_cast<size_t>(std::max(need, 0)), '\0');
+    collator->getSortKey(u, reinterpret_cast<uint8_t*>(key.data()), need);
+    return key;
+}
+
+}  // namespace
+
+FriendMap ArrangingList(const FriendMap& friends) {
+    std::vector<const std::pair<const std::string, FriendInfo>*> entries;
+    entries.reserve(friends.size());
+    for (const auto& e : friends) entries.push_back(&e);
+
+    const auto collator = nicknameCollator();
     // One collation key per friend, then byte comparisons: the nicknames are
     // not converted again for every comparison of the sort.
     std::vector<std::string> keys(entries.size());
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const std::string& name = entries[i]->second.NickName;
-        if (!collator) {
-            keys[i] = name;
-            continue;
-        }
-        icu::UnicodeString u = icu::UnicodeString::fromUTF8(name);
-        int32_t need = collator->getSortKey(u, nullptr, 0);
-        keys[i].resize(static_cast<size_t>(std::max(need, 0)));
-        collator->getSortKey(u, reinterpret_cast<uint8_t*>(keys[i].data()), need);
-    }
+    for (size_t i = 0; i < entries.size(); ++i)
+        keys[i] = sortKey(collator.get(), entries[i]->second.NickName);
     std::vector<size_t> order(entries.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -48,6 +59,20 @@ FriendMap ArrangingList(const FriendMap& friends) {
     sorted.reserve(entries.size());
     for (size_t i : order) sorted.emplace_back(entries[i]->first, entries[i]->second);
     return FriendMap(sorted.begin(), sorted.end());
+}
+
+size_t nicknamePlace(const FriendMap& arranged, size_t end, const std::string& nickname) {
+    const auto collator = nicknameCollator();
+    const std::string key = sortKey(collator.get(), nickname);
+    size_t lo = 0, hi = std::min(end, arranged.size());
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (key < sortKey(collator.get(), (arranged.begin() + mid)->second.NickName))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {

@@ -12,6 +12,11 @@ namespace qv {
 // collator; entries with equal names keep their order.
 FriendMap ArrangingList(const FriendMap& friends);
 
+// Where a friend named `nickname` goes among the first `end` entries of a map
+// in that order: after every entry whose name does not sort after it, as
+// ArrangingList would place a friend added last. Costs log(end) comparisons.
+size_t nicknamePlace(const FriendMap& arranged, size_t end, const std::string& nickname);
+
 // Unicode case-folded comparison ("Bob" == "BOB", "Straße" == "STRASSE").
 bool equalsIgnoreCase(std::string_view a, std::string_view b);
 

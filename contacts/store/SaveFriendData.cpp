@@ -87,13 +87,29 @@ static FriendMap arranged(AppProcess& app, const FriendMap& table) {
     return ordered;
 }
 
+bool SaveFriendData::tableIsFile(AppProcess& app) {
+    const uint64_t stamp = state(app).fileStamp;
+    return stamp != 0 && app.files().stamp(friendFilePath(app)) == stamp;
+}
+
+// Writes a table already in file order and makes it the table.
+static void commitArranged(AppProcess& app, FriendMap next) {
+    const std::string path = SaveFriendData::friendFilePath(app);
+    auto& s = SaveFriendData::state(app);
+    s.fileStamp = 0;
+    app.files().writeText(path, serializeFriendList(next), /*ownerOnly=*/true);
+    s.FriendList = std::move(next);
+    s.fileStamp = app.files().stamp(path);
+}
+
 void SaveFriendData::commitFriendList(AppProcess& app, FriendMap next) {
-    next = arranged(app, next);
-    app.files().writeText(friendFilePath(app), serializeFriendList(next), /*ownerOnly=*/true);
-    state(app).FriendList = std::move(next);
+    commitArranged(app, arranged(app, next));
 }
 
 bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
+    // The file is what this process last wrote or read and ordered: nothing
+    // to read, sort or write again.
+    if (tableIsFile(app)) return true;
     auto fromFile = GetFriendList(app);
     if (!fromFile) {
         commitFriendList(app, builtinOnly(app));
@@ -102,9 +118,10 @@ bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
     // A file already in order is not written again: a save that went through
     // is not followed by a second write that could fail on its own.
     FriendMap ordered = arranged(app, *fromFile);
-    if (serializeFriendList(ordered) == serializeFriendList(*fromFile))
+    if (serializeFriendList(ordered) == serializeFriendList(*fromFile)) {
         state(app).FriendList = std::move(ordered);
-    else
+        state(app).fileStamp = app.files().stamp(friendFilePath(app));
+    } else
         commitFriendList(app, std::move(ordered));
     return true;
 }
@@ -118,7 +135,27 @@ void SaveFriendData::rebuildContactList(AppProcess& app) {
 }
 
 void SaveFriendData::SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo) {
-    FriendMap next = state(app).FriendList;
+    const FriendMap& table = state(app).FriendList;
+    if (tableIsFile(app) && table.count(NewFriendInfo.Address) == 0) {
+        // The table is in file order: the new friend goes to its place among
+        // the others (the built-in contact stays last), no sort of the rest.
+        const bool builtinLast = !table.empty() &&
+                                 isBuiltinAddress(app, (table.end() - 1)->first) &&
+                                 builtinContact(app);
+        const size_t sorted = table.size() - (builtinLast ? 1 : 0);
+        const size_t place = nicknamePlace(table, sorted, NewFriendInfo.NickName);
+        // Appended as a vector: the map's own insert looks each key up.
+        const auto at = table.begin() + static_cast<std::ptrdiff_t>(place);
+        FriendMap next;
+        auto& entries = static_cast<FriendMap::Container&>(next);
+        entries.reserve(table.size() + 1);
+        for (auto it = table.begin(); it != at; ++it) entries.push_back(*it);
+        entries.emplace_back(NewFriendInfo.Address, NewFriendInfo);
+        for (auto it = at; it != table.end(); ++it) entries.push_back(*it);
+        commitArranged(app, std::move(next));
+        return;
+    }
+    FriendMap next = table;
     next[NewFriendInfo.Address] = NewFriendInfo;
     commitFriendList(app, std::move(next));
 }
@@ -152,10 +189,13 @@ AddOutcome SaveFriendData::CreateNewFriend() {
     std::string code = FriendCodeInput ? FriendCodeInput->text : std::string();
     std::string nickname = NickNameInput ? NickNameInput->text : std::string();
     try {
-        if (auto fromFile = GetFriendList(app_)) {
-            s.FriendList = std::move(*fromFile);
-        } else {
-            s.FriendList = builtinOnly(app_);
+        // A file this process wrote or read last is not read again.
+        if (!tableIsFile(app_)) {
+            if (auto fromFile = GetFriendList(app_)) {
+                s.FriendList = std::move(*fromFile);
+            } else {
+                s.FriendList = builtinOnly(app_);
+            }
         }
         AddDecision d = decideNewFriend(s.FriendList, code, nickname,
                                         app_.prefs().GetString(prefkeys::NewFriendTag));

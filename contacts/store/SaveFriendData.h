@@ -49,6 +49,10 @@ struct SaveFriendDataState {
     // A notice for the user that the contact page shows once (damaged file).
     std::string pendingNotice;
     bool builtinMissingLogged = false;
+    // The file's stamp when FriendList was last made from it or written to it,
+    // in file order (0: not in step). While the file keeps this stamp a
+    // rebuild has nothing to read, sort or write.
+    uint64_t fileStamp = 0;
 };
 
 class SaveFriendData : public Component {
@@ -107,7 +111,12 @@ class SaveFriendData : public Component {
     static void ImportedFrinedListJsonToDictionary(AppProcess& app,
                                                    const std::string& imported_friend_list);
     // Sign-out: the in-memory table becomes empty (the file is removed by the caller).
-    static void resetFriendList(AppProcess& app) { state(app).FriendList = FriendMap(); }
+    static void resetFriendList(AppProcess& app) {
+        state(app).FriendList = FriendMap();
+        state(app).fileStamp = 0;
+    }
+    // Whether FriendList is the file's table in file order, as last built.
+    static bool tableIsFile(AppProcess& app);
 
   private:
     AppProcess& app_;

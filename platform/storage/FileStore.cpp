@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include <sys/stat.h>
+
 #include "platform/storage/Files.h"
 
 namespace qv {
@@ -69,6 +71,20 @@ std::vector<std::string> DiskFileStore::removeStaleTemporaries(const std::string
     return removed;
 }
 
+uint64_t DiskFileStore::stamp(const std::string& path) const {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    // An atomic write renames a new file over the old one: a new inode, so
+    // the stamp changes even when size and time happen to match.
+    uint64_t h = 1469598103934665603ull;
+    for (uint64_t v :
+         {static_cast<uint64_t>(st.st_ino), static_cast<uint64_t>(st.st_size),
+          static_cast<uint64_t>(st.st_ctim.tv_sec), static_cast<uint64_t>(st.st_ctim.tv_nsec),
+          static_cast<uint64_t>(st.st_mtim.tv_nsec)})
+        h = (h ^ v) * 1099511628211ull;
+    return h == 0 ? 1 : h;
+}
+
 // --- memory
 
 void MemoryFileStore::check(const std::string& what, const std::string& path) {
@@ -88,7 +104,7 @@ std::vector<uint8_t> MemoryFileStore::readBytes(const std::string& path) const {
 void MemoryFileStore::writeBytes(const std::string& path, const std::vector<uint8_t>& bytes,
                                  bool ownerOnly) {
     check("write", path);
-    files_[path] = {bytes, ownerOnly};
+    files_[path] = {bytes, ownerOnly, ++writes_};
 }
 
 void MemoryFileStore::remove(const std::string& path) {
@@ -102,7 +118,13 @@ void MemoryFileStore::rename(const std::string& from, const std::string& to) {
     check("rename", from);
     Entry moved = std::move(it->second);
     files_.erase(it);
+    moved.generation = ++writes_;
     files_[to] = std::move(moved);
+}
+
+uint64_t MemoryFileStore::stamp(const std::string& path) const {
+    auto it = files_.find(path);
+    return it == files_.end() ? 0 : it->second.generation;
 }
 
 void MemoryFileStore::ensureDirectory(const std::string& path) {

@@ -27,6 +27,10 @@ class FileStore {
     // Removes what interrupted writes left in a directory ("<name>.tmp-*");
     // returns the names removed.
     virtual std::vector<std::string> removeStaleTemporaries(const std::string& dir) = 0;
+    // A value that changes whenever the file is written, replaced or removed
+    // (0 when there is none): a reader can tell that the text it holds is
+    // still the file's without reading it again.
+    virtual uint64_t stamp(const std::string& path) const = 0;
 
     std::string readText(const std::string& path) const;
     void writeText(const std::string& path, const std::string& text, bool ownerOnly = false);
@@ -43,6 +47,7 @@ class DiskFileStore final : public FileStore {
     void rename(const std::string& from, const std::string& to) override;
     void ensureDirectory(const std::string& path) override;
     std::vector<std::string> removeStaleTemporaries(const std::string& dir) override;
+    uint64_t stamp(const std::string& path) const override;  // inode, size, times
 };
 
 // Files in memory; every write, removal and rename asks the faults first.
@@ -58,10 +63,12 @@ class MemoryFileStore final : public FileStore {
     void rename(const std::string& from, const std::string& to) override;
     void ensureDirectory(const std::string& path) override;
     std::vector<std::string> removeStaleTemporaries(const std::string& dir) override;
+    uint64_t stamp(const std::string& path) const override;
 
     struct Entry {
         std::vector<uint8_t> bytes;
         bool ownerOnly = false;
+        uint64_t generation = 0;  // the store's write count at its last write
     };
     const std::map<std::string, Entry>& entries() const { return files_; }
 
@@ -70,6 +77,7 @@ class MemoryFileStore final : public FileStore {
     std::map<std::string, Entry> files_;
     std::set<std::string> dirs_;
     std::shared_ptr<WriteFaults> faults_;
+    uint64_t writes_ = 0;
 };
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "contacts/store/FriendFile.h"
+#include "contacts/store/FriendOrdering.h"
 #include "contacts/store/SaveFriendData.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/DeepJson.h"
@@ -100,6 +101,50 @@ TEST_F(Store, UnknownTagIsKeptInTheFile) {
     app->files().writeText(path, serializeFriendList(m));
     SaveFriendData::rebuildFriendFile(*app);
     EXPECT_EQ(parseFriendList(app->files().readText(path)).at(odd.Address).Tag, "");
+}
+
+// A rebuild of a file this process wrote neither writes it again nor reads
+// it; a file changed by anyone else is read again.
+TEST_F(Store, RebuildLeavesItsOwnFileAloneAndReadsAnOutsideChange) {
+    SaveFriendData::SaveNewFriendData(*app, friendNamed("bob", "TagBtn1"));
+    const uint64_t written = app->files().stamp(path);
+    ASSERT_NE(written, 0u);
+    EXPECT_TRUE(SaveFriendData::rebuildFriendFile(*app));
+    EXPECT_EQ(app->files().stamp(path), written);
+
+    FriendInfo zed = friendNamed("zed", "TagBtn0");
+    FriendMap outside;
+    outside[zed.Address] = zed;
+    app->files().writeText(path, serializeFriendList(outside));
+    SaveFriendData::rebuildFriendFile(*app);
+    EXPECT_EQ(namesInFile(), (std::vector<std::string>{"zed", "quorvel"}));
+    EXPECT_EQ(SaveFriendData::friends(*app).size(), 2u);
+
+    // Removed from outside: the next rebuild starts again from the built-in contact.
+    app->files().remove(path);
+    EXPECT_FALSE(SaveFriendData::rebuildFriendFile(*app));
+    EXPECT_EQ(namesInFile(), (std::vector<std::string>{"quorvel"}));
+}
+
+// A friend added to a table in file order goes where a full sort puts it:
+// among equal names after the older ones, the built-in contact still last.
+TEST_F(Store, AddedFriendTakesItsPlaceAsAFullSortWould) {
+    SaveFriendData::rebuildFriendFile(*app);
+    FriendMap expected = SaveFriendData::friends(*app);
+    for (const char* name :
+         {"carol", "Alice", "bob", "Bob", "Émile", "zed", "alice", "0day", "carol"}) {
+        FriendInfo f = friendNamed(name, "TagBtn0");
+        SaveFriendData::SaveNewFriendData(*app, f);
+        expected[f.Address] = f;
+    }
+    std::vector<std::string> want, got;
+    FriendMap full = ArrangingList(expected);
+    for (const auto& [k, v] : full)
+        if (k != builtinIdentity().address) want.push_back(k);
+    want.push_back(builtinIdentity().address);
+    for (const auto& [k, v] : SaveFriendData::friends(*app)) got.push_back(k);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(serializeFriendList(SaveFriendData::friends(*app)), app->files().readText(path));
 }
 
 TEST(StoreWithoutBuiltin, NoBuiltinContactWhenNotConfiguredAndTheLogSaysSo) {
