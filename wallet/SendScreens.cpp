@@ -10,6 +10,7 @@
 #include "identity/keystore/SignUpAndIn.h"
 #include "platform/AppProcess.h"
 #include "wallet/AmountKeypad.h"
+#include "wallet/HistoryList.h"
 #include "wallet/Utility.h"
 #include "wallet/WalletCommunication.h"
 #include "wallet/WalletState.h"
@@ -172,17 +173,21 @@ void CoinDetail::onEnable() {
     setText(coinName, "Zanthe");
 }
 
-void CoinDetail::onDisable() {
-    WalletDataManager::Instance(app_).onClearTransferDetailList();
-    WalletCommunication::ResetHistory(app_);
-}
-
 void CoinDetail::GetWalletBalance() {
+    auto* list = InfiniteScroll ? InfiniteScroll->get<qv::InfiniteScroll>() : nullptr;
     WalletCommunication::GetBalance(app_, WalletDataManager::Instance(app_).selectedWalletName);
+    if (!list) return;
+    list->resetInfiniteScroll();
+    list->initInfiniteScroll();
 }
 
 void CoinDetail::GetTransactionManually() {
-    WalletDataManager::Instance(app_).onClearTransferDetailList();
+    if (auto* list = InfiniteScroll ? InfiniteScroll->get<qv::InfiniteScroll>() : nullptr) {
+        list->resetInfiniteScroll();
+        list->initInfiniteScroll();
+    } else {
+        WalletCommunication::ResetHistory(app_);
+    }
     const std::string address = ownAddress(app_);
     if (!address.empty()) WalletCommunication::GetWalletTransaction(app_, address);
 }

@@ -69,9 +69,9 @@ class CoinDetail : public Component {
     explicit CoinDetail(AppProcess& app) : app_(app) {}
     View* coinName = nullptr;
     View* SendAmountPage = nullptr;
+    View* InfiniteScroll = nullptr;  // the history list's content view
 
     void onEnable() override;
-    void onDisable() override;
     void GetWalletBalance();
     void GetTransactionManually();
     void goToSendAmountPage();

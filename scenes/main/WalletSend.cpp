@@ -9,6 +9,7 @@
 #include "scenes/main/MainLayout.h"
 #include "scenes/start/PinPadLayout.h"
 #include "scenes/start/StartTheme.h"
+#include "wallet/HistoryList.h"
 #include "wallet/SendScreens.h"
 #include "wallet/WalletCommunication.h"
 
@@ -40,7 +41,48 @@ View& buildCoinDetail(View& wallet, WalletCommunication& client, AppProcess& app
     View& reload =
         ui::button(page, "ReloadBtn", "Reload", {85, kContentTop - 120}, {160, 46}, kCard, kAccent);
     ui::onClick(reload, [&detail] { detail.GetTransactionManually(); });
+
+    // The history: ten row views however long it grows.
+    const float top = kContentTop - 150, height = top - kContentBottom;
+    View& scroll = ui::scrollArea(page, "History", {0, top - height / 2}, {374, height});
+    View& content = ui::node(scroll.at("Viewport"), "Content", {}, {374, 0});
+    View& proto = ui::button(content, "ItemPrototype", "", {}, {358, 56}, kCard, kInk, 12);
+    ui::label(proto).setActive(false);
+    View& picture = ui::node(proto, "RGimage", {-155, 0}, {30, 30});
+    ui::text(picture, "coinDeposit", "↓", {}, {30, 30}, 18, kInk);
+    ui::text(picture, "coinWithdrawal", "↑", {}, {30, 30}, 18, kInk);
+    ui::text(proto, "SendToText", "", {-20, 10}, {230, 22}, 15, kInk, TextAlign::Left);
+    ui::text(proto, "DateText", "", {-20, -13}, {230, 18}, 12, kMuted, TextAlign::Left);
+    ui::text(proto, "AmountText", "", {120, 0}, {120, 24}, 15, kInk, TextAlign::Right);
+    proto.add<Item>(app);
+    proto.setActive(false);
+    auto& list = content.add<InfiniteScroll>(app);
+    list.itemPrototype = &proto;
+    auto& limited = content.add<ItemControllerLimited>(app);
+    limited.srPanel = &scroll;
+    detail.InfiniteScroll = &content;
+    client.InfiniteScroll = &content;
+    client.onHistoryPage = [&limited](std::size_t n) {
+        limited.max = static_cast<int>(n);
+        limited.OnPostSetupItems();
+    };
     return page;
+}
+
+void buildTransferDetail(View& wallet, AppProcess& app) {
+    View& page = screen(wallet, "Transfer detail", "Transfer detail");
+    auto& detail = page.add<TransferDetail>(app);
+    const char* fields[5] = {"coinNameText", "typeText", "tradertext", "amountText", "dateText"};
+    View* views[5] = {};
+    for (int i = 0; i < 5; ++i)
+        views[i] =
+            &ui::text(page, fields[i], "", {0, kContentTop - 40 - 50 * static_cast<float>(i)},
+                      {340, 36}, i == 3 ? 26 : 16, kInk);
+    detail.coinNameText = views[0];
+    detail.typeText = views[1];
+    detail.tradertext = views[2];
+    detail.amountText = views[3];
+    detail.dateText = views[4];
 }
 
 View& buildSendAmount(View& wallet, WalletCommunication& client, AppProcess& app) {
@@ -137,6 +179,7 @@ void buildWalletSend(View& wallet, WalletCommunication& client, View& templates,
     detail.get<CoinDetail>()->SendAmountPage = &buildSendAmount(wallet, client, app);
     View& amountPage = *detail.get<CoinDetail>()->SendAmountPage;
     View& toPage = buildSendToContact(wallet, templates, app);
+    buildTransferDetail(wallet, app);
     amountPage.get<SendAmount>()->SendToContact = &toPage;
 
     View& confirm = ui::popup(wallet, "SendConfirmPopup");

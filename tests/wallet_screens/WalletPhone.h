@@ -3,15 +3,20 @@
 // server answers every balance with `balance` points.
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "identity/crypto/Libsodium.h"
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/prefs/PrefKeys.h"
+#include "platform/text/PercentCodec.h"
 #include "scenes/Scenes.h"
 #include "tests/navigation/BuiltinContact.h"
 #include "tests/support/FakeHttpClient.h"
 #include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
+#include "wallet/Utility.h"
 
 namespace qv::test {
 
@@ -43,6 +48,7 @@ class WalletPhone : public Phone {
             r.status = 200;
             r.body = R"({"data":[{"token_name":"LT","balance":")" + balance + R"("}]})";
             if (request.url.ends_with("/sendToken")) r.body = R"({"status":"200"})";
+            if (request.url.ends_with("/getTransaction")) r.body = historyPage(request);
             return r;
         };
         load(kStartScene);
@@ -68,6 +74,32 @@ class WalletPhone : public Phone {
         tap("MainCanvas/BottomBar/SettingsTab");
         tap("MainCanvas/Settings/SettingsMain/SettingsList/SecurityEntry");
         tap("MainCanvas/Settings/Security/WalletsBtn");
+    }
+
+    // The server's history of every wallet, newest first: 25 entries a page
+    // at or before the asked timestamp.
+    struct Entry {
+        std::string type, from, to;
+        double amount;
+        int64_t timestamp;
+    };
+    std::vector<Entry> history;
+    int pagesAsked = 0;
+    std::string historyPage(const HttpRequest& request) {
+        ++pagesAsked;
+        const auto body =
+            nlohmann::ordered_json::parse(percentDecode(request.body, PercentTable::WalletBody));
+        const int64_t bound = body["timestamp"];
+        auto page = nlohmann::ordered_json::array();
+        for (const Entry& e : history)
+            if (e.timestamp <= bound && page.size() < 25)
+                page.push_back({{"transaction",
+                                 {{"type", e.type},
+                                  {"from", e.from},
+                                  {"to", e.to},
+                                  {"amount", amountText(e.amount)},
+                                  {"timestamp", e.timestamp}}}});
+        return nlohmann::ordered_json{{"transaction", page}}.dump();
     }
 
     std::string balance = "1000";
