@@ -42,12 +42,24 @@ std::unique_ptr<AppProcess> phoneWith(int n) {
     return app;
 }
 
-// Read, order by nickname (ICU collation), rewrite, and build the five lists.
+// A rebuild with nothing changed (after a tap that saved nothing): the file
+// this process wrote is neither read, sorted nor written, the rows stay.
 void BM_FriendListRebuild(benchmark::State& state) {
     auto app = phoneWith(static_cast<int>(state.range(0)));
     for (auto _ : state) SaveFriendData::rebuildContactList(*app);
 }
 BENCHMARK(BM_FriendListRebuild)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The friend file opened as at start-up: read, parsed, ordered by nickname
+// (one ICU collation key per friend) and compared with its ordered text.
+void BM_FriendListOpened(benchmark::State& state) {
+    auto app = phoneWith(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        SaveFriendData::state(*app).fileStamp = 0;
+        SaveFriendData::rebuildContactList(*app);
+    }
+}
+BENCHMARK(BM_FriendListOpened)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One new friend: stored in its place, the file written, the five lists built
 // again. The friend is removed again outside the timing.

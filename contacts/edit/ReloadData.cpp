@@ -31,8 +31,11 @@ bool ReloadData::ChangeFriendInfo() {
     std::string newNickname = NickName ? NickName->text : std::string();
     auto& prefs = app_.prefs();
     try {
-        auto fromFile = SaveFriendData::GetFriendList(app_);
-        if (fromFile) SaveFriendData::state(app_).FriendList = std::move(*fromFile);
+        // A file this process wrote or read last is not read again.
+        if (!SaveFriendData::tableIsFile(app_)) {
+            auto fromFile = SaveFriendData::GetFriendList(app_);
+            if (fromFile) SaveFriendData::state(app_).FriendList = std::move(*fromFile);
+        }
         bool tagUnchanged =
             prefs.GetString(prefkeys::FriendTag) == prefs.GetString(prefkeys::NewFriendTag);
         if (tagUnchanged && nicknameExists(SaveFriendData::friends(app_), newNickname)) {

@@ -80,14 +80,32 @@ void ReadFriendListJson::fillShown(View& row, size_t number, size_t shownPlace) 
 }
 
 void ReadFriendListJson::SetContactList() {
-    ClearContactList();
     try {
         SaveFriendData::rebuildFriendFile(app_);
     } catch (const StorageError& e) {
         app_.log().write(std::string("Friend list not rebuilt: ") + e.what());
     }
     auto& s = SaveFriendData::state(app_);
-    if (!rows.ordersPanel) return;
+    // The lists already show this very table: their rows stay as they are.
+    const bool unchanged = s.fileStamp != 0 && s.fileStamp == listsStamp_ && rows.ordersPanel &&
+                           rows.size() == shown_.size();
+    if (!unchanged) {
+        ClearContactList();
+        listsStamp_ = 0;
+        if (rows.ordersPanel) showTable();
+        listsStamp_ = s.fileStamp;
+    }
+    if (!s.pendingNotice.empty()) {
+        if (Notice) {
+            if (View* t = needNamed(*Notice, "NoticeText")) t->text = s.pendingNotice;
+            Notice->setActive(true);
+        }
+        s.pendingNotice.clear();
+    }
+}
+
+void ReadFriendListJson::showTable() {
+    auto& s = SaveFriendData::state(app_);
 
     // The built-in contact first, then every other friend in table order; each
     // colour group numbers its rows by itself.
@@ -110,14 +128,6 @@ void ReadFriendListJson::SetContactList() {
         colorGroups[g].show(groupMembers_[g].size(), [this, g](View& row, size_t number) {
             fillShown(row, number, groupMembers_[g][number]);
         });
-    }
-
-    if (!s.pendingNotice.empty()) {
-        if (Notice) {
-            if (View* t = needNamed(*Notice, "NoticeText")) t->text = s.pendingNotice;
-            Notice->setActive(true);
-        }
-        s.pendingNotice.clear();
     }
 }
 

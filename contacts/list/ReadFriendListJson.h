@@ -54,6 +54,8 @@ class ReadFriendListJson : public Component {
     std::vector<size_t> shown_;
     std::vector<size_t> groupMembers_[4];  // places in shown_
     void fillShown(View& row, size_t number, size_t shownPlace);
+    void showTable();          // fills the five lists from the friend table
+    uint64_t listsStamp_ = 0;  // the friend file's stamp the lists were built from
 
   public:
     void requireViews(RequiredViews& need) const override {

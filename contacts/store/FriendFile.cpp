@@ -12,24 +12,49 @@ namespace qv {
 
 using Json = nlohmann::ordered_json;
 
-std::string serializeFriendList(const FriendMap& friends) {
-    // The keys of a map are distinct: the object is built as a list, with no
-    // lookup per friend.
-    std::vector<std::pair<const std::string, Json>> members;
-    members.reserve(friends.size());
-    for (const auto& [address, info] : friends) {
-        Json rec = Json::object();
-        rec["PublicKey"] = info.PublicKey;
-        rec["NickName"] = info.NickName;
-        rec["Tag"] = info.Tag;
-        rec["Address"] = info.Address;
-        members.emplace_back(address, std::move(rec));
+namespace {
+
+// Appends `text` as a JSON string. Plain ASCII without quotes, backslashes or
+// control characters (addresses, keys, tags, most names) is copied as it is;
+// anything else goes through the JSON writer, where non-ASCII stays as
+// written and invalid UTF-8 from a hand edit becomes U+FFFD rather than an
+// exception halfway through a write.
+void appendJsonString(std::string& out, const std::string& text) {
+    const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
+    });
+    if (!plain) {
+        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        return;
     }
-    Json root = Json::object_t(std::make_move_iterator(members.begin()),
-                               std::make_move_iterator(members.end()));
-    // Non-ASCII stays as written; invalid UTF-8 from a hand edit becomes U+FFFD
-    // rather than an exception halfway through a write.
-    return root.dump(-1, ' ', false, Json::error_handler_t::replace);
+    out += '"';
+    out += text;
+    out += '"';
+}
+
+}  // namespace
+
+std::string serializeFriendList(const FriendMap& friends) {
+    // Written straight to text: a document of 10,000 friends is not built first.
+    std::string out;
+    out.reserve(2 + friends.size() * 256);
+    out += '{';
+    for (const auto& [address, info] : friends) {
+        if (out.size() > 1) out += ',';
+        appendJsonString(out, address);
+        out += R"(:{"PublicKey":)";
+        appendJsonString(out, info.PublicKey);
+        out += R"(,"NickName":)";
+        appendJsonString(out, info.NickName);
+        out += R"(,"Tag":)";
+        appendJsonString(out, info.Tag);
+        out += R"(,"Address":)";
+        appendJsonString(out, info.Address);
+        out += '}';
+    }
+    out += '}';
+    return out;
 }
 
 static std::string member(const Json& rec, const char* name, const std::string& address,

@@ -27,6 +27,30 @@ TEST(FriendFile, WritesCompactRecordsWithMembersInOrderAndUtf8AsIs) {
     EXPECT_EQ(parseFriendList(serializeFriendList(m)).at(kAddrA), m.at(kAddrA));
 }
 
+// Every kind of text a hand edit or an import can bring is written as the
+// JSON writer writes it (escapes, DEL as is, bad UTF-8 as U+FFFD) and reads back.
+TEST(FriendFile, OddTextsAreWrittenAsTheJsonWriterWritesThem) {
+    using Json = nlohmann::ordered_json;
+    for (const std::string& name :
+         {std::string(), std::string("a\\b"), std::string("tab\tnew\nline"),
+          std::string("\x01\x1f"), std::string("del\x7f"), std::string("\xf0\x9f\x98\x80 smile"),
+          std::string("bad \xff\xfe"), std::string("cut \xe6\x9d"), std::string("\"q\""),
+          std::string("plain name")}) {
+        SCOPED_TRACE(name);
+        FriendMap m;
+        m[kAddrA] = {kKeyA, name, name, kAddrA};
+        m[name] = {name, "n", "TagBtn0", name};
+        Json doc = Json::object();
+        for (const auto& [k, v] : m)
+            doc[k] = {{"PublicKey", v.PublicKey},
+                      {"NickName", v.NickName},
+                      {"Tag", v.Tag},
+                      {"Address", v.Address}};
+        EXPECT_EQ(serializeFriendList(m), doc.dump(-1, ' ', false, Json::error_handler_t::replace));
+        EXPECT_EQ(parseFriendList(serializeFriendList(m)).size(), 2u);
+    }
+}
+
 TEST(FriendFile, ReaderTakesMembersInAnyOrderAndLeavesMissingOnesEmpty) {
     auto m = parseFriendList(R"({"x":{"Tag":"TagBtn2","NickName":"bob"}})");
     ASSERT_EQ(m.size(), 1u);
