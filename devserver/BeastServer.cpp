@@ -1,12 +1,14 @@
 // The server's sockets: the one devserver translation unit that includes Beast.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <deque>
 #include <filesystem>
 #include <future>
 #include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <boost/beast/websocket.hpp>
@@ -75,12 +78,29 @@ struct DevServer::Impl {
     std::multimap<std::string, std::weak_ptr<WsSession>> sessions;  // by address
     std::multimap<std::string, std::weak_ptr<WsSession>> channels;  // push channels by token
     std::mutex logMutex;
+    // Sockets run on a pool of I/O threads, each connection on its own strand;
+    // the protocol cores, their stores and the two maps above are reached
+    // under this one lock.
+    std::mutex logicMutex;
+    // Texts received and not yet handled. The thread that finds no batch
+    // running handles everything queued in one store transaction, and only
+    // after its commit sends the answers: many notes per commit, none
+    // acknowledged before it is durable.
+    struct Request {
+        std::shared_ptr<WsSession> from;
+        std::string text;
+    };
+    std::mutex queueMutex;
+    std::vector<Request> pending;
+    bool draining = false;
+    void submit(std::shared_ptr<WsSession> from, std::string text);
+    void runBatch(std::vector<Request>& batch);
 
-    net::io_context io{1};
+    net::io_context io;
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::optional<tcp::acceptor> acceptor;
     std::optional<net::steady_timer> heartbeat;
-    std::thread thread;
+    std::vector<std::thread> threads;
     uint16_t boundPort = 0;
     bool running = false;
 
@@ -98,7 +118,7 @@ struct DevServer::Impl {
                                        const http::request<http::string_body>& req,
                                        http::response<http::string_body>& res);
     std::vector<std::pair<std::string, HttpHandler>> routes;
-    void channelText(WsSession& channel, const std::string& text);
+    std::vector<Delivery> channelText(WsSession& channel, const std::string& text);
     void handleHttp(http::request<http::string_body>& req, http::response<http::string_body>& res);
     void clearFcmToken(std::string_view rest, std::string_view query,
                        const http::request<http::string_body>& req,
@@ -109,10 +129,8 @@ struct DevServer::Impl {
 
     template <class F>
     auto onServerThread(F f) {
-        std::packaged_task<decltype(f())()> task(std::move(f));
-        auto result = task.get_future();
-        net::post(io, [&task] { task(); });
-        return result.get();
+        std::lock_guard lock(logicMutex);
+        return f();
     }
 };
 
@@ -127,6 +145,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
           channel_(channel) {}
 
     const std::string& address() const { return address_; }
+    bool channel() const { return channel_; }
     const std::string& token() const { return token_; }
     void setToken(std::string token) { token_ = std::move(token); }
 
@@ -141,6 +160,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             if (self->channel_) {
                 self->server_.log("push channel opened");
             } else {
+                std::lock_guard lock(self->server_.logicMutex);
                 self->server_.sessions.emplace(self->address_, self);
                 self->server_.log("connection opened");
                 self->server_.deliver(self->server_.logic->onOpen(self->address_), self.get());
@@ -149,7 +169,22 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         });
     }
 
+    // From any thread: the frame is queued on this connection's strand.
     void send(std::string frame) {
+        net::post(ws_.get_executor(),
+                  [self = shared_from_this(), frame = std::move(frame)]() mutable {
+                      self->queue(std::move(frame));
+                  });
+    }
+
+    // Only once the I/O threads are gone (stop), or on this connection's strand.
+    void drop() {
+        closed_ = true;
+        beast::get_lowest_layer(ws_).close();
+    }
+
+  private:
+    void queue(std::string frame) {
         if (closed_) return;
         // A peer that sends requests but never reads would grow the outbox
         // without end; it is cut off instead.
@@ -164,12 +199,6 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         if (outbox_.size() == 1) writeNext();
     }
 
-    void drop() {
-        closed_ = true;
-        beast::get_lowest_layer(ws_).close();
-    }
-
-  private:
     void read() {
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
             if (ec) return self->ended();
@@ -177,18 +206,9 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
                 self->buffer_.clear();
                 return self->read();
             }
-            const std::string text = beast::buffers_to_string(self->buffer_.data());
+            std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.clear();
-            try {
-                if (self->channel_)
-                    self->server_.channelText(*self, text);
-                else
-                    self->server_.deliver(self->server_.logic->onText(self->address_, text),
-                                          self.get());
-            } catch (const std::exception& e) {
-                // A store failure refuses this request only; the connection stays.
-                self->server_.log(std::string("request failed: ") + e.what());
-            }
+            self->server_.submit(self, std::move(text));
             self->read();
         });
     }
@@ -211,6 +231,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         outbox_.clear();
         outboxBytes_ = 0;
         if (!opened_) return;
+        std::unique_lock lock(server_.logicMutex);
         const std::string& key = channel_ ? token_ : address_;
         auto& all = channel_ ? server_.channels : server_.sessions;
         for (auto it = all.lower_bound(key); it != all.end() && it->first == key; ++it)
@@ -226,6 +247,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         } catch (const std::exception& e) {
             server_.log(std::string("close failed: ") + e.what());
         }
+        lock.unlock();
         // The app says why it closes ("Sign Out"); only printable ASCII is logged.
         std::string reason;
         for (char c : std::string_view(ws_.reason().reason.data(), ws_.reason().reason.size()))
@@ -286,7 +308,10 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
             }
             return respond(req, http::status::bad_request, "not an account address\n");
         }
-        server_.handleHttp(req, res_);
+        {
+            std::lock_guard lock(server_.logicMutex);
+            server_.handleHttp(req, res_);
+        }
         const std::string type(res_[http::field::content_type]);
         respond(req, res_.result(), res_.body(), type.empty() ? "text/plain" : type);
     }
@@ -370,7 +395,7 @@ void DevServer::Impl::clearFcmToken(std::string_view rest, std::string_view quer
 }
 
 void DevServer::Impl::accept() {
-    acceptor->async_accept([this](beast::error_code ec, tcp::socket socket) {
+    acceptor->async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
         if (ec) {
             if (ec == net::error::operation_aborted || !acceptor->is_open()) return;
             log("accept failed: " + ec.message());
@@ -393,14 +418,63 @@ void DevServer::Impl::deliver(const std::vector<Delivery>& out, WsSession* calle
     }
 }
 
-void DevServer::Impl::channelText(WsSession& channel, const std::string& text) {
+std::vector<Delivery> DevServer::Impl::channelText(WsSession& channel, const std::string& text) {
     const bool hello = channel.token().empty();
     auto reply = push->onChannelText(channel.token(), text);
     if (hello && !reply.token.empty()) {
         channel.setToken(reply.token);
         channels.emplace(reply.token, channel.shared_from_this());
     }
-    for (auto& f : reply.frames) channel.send(std::move(f));
+    std::vector<Delivery> out;
+    for (auto& f : reply.frames) out.push_back({Delivery::To::Caller, {}, std::move(f)});
+    return out;
+}
+
+void DevServer::Impl::submit(std::shared_ptr<WsSession> from, std::string text) {
+    {
+        std::lock_guard lock(queueMutex);
+        pending.push_back({std::move(from), std::move(text)});
+        if (draining) return;
+        draining = true;
+    }
+    std::vector<Request> batch;
+    for (;;) {
+        {
+            std::lock_guard lock(queueMutex);
+            if (pending.empty()) {
+                draining = false;
+                return;
+            }
+            batch.swap(pending);
+        }
+        runBatch(batch);
+        batch.clear();
+    }
+}
+
+void DevServer::Impl::runBatch(std::vector<Request>& batch) {
+    std::lock_guard lock(logicMutex);
+    std::vector<std::pair<WsSession*, std::vector<Delivery>>> answers;
+    try {
+        Database::Transaction group(store->db());
+        for (auto& r : batch) {
+            try {
+                // A store failure refuses this request only; the connection stays.
+                Database::Transaction one(store->db());
+                auto out = r.from->channel() ? channelText(*r.from, r.text)
+                                             : logic->onText(r.from->address(), r.text);
+                one.commit();
+                answers.emplace_back(r.from.get(), std::move(out));
+            } catch (const std::exception& e) {
+                log(std::string("request failed: ") + e.what());
+            }
+        }
+        group.commit();
+    } catch (const std::exception& e) {
+        log(std::string("requests not stored: ") + e.what());
+        return;
+    }
+    for (auto& [from, out] : answers) deliver(out, from);
 }
 
 void DevServer::Impl::pingAll() {
@@ -417,11 +491,14 @@ void DevServer::Impl::scheduleHeartbeat() {
     heartbeat->expires_after(std::chrono::milliseconds(options.heartbeatMs));
     heartbeat->async_wait([this](beast::error_code ec) {
         if (ec) return;
-        pingAll();
-        try {
-            deliver(logic->sweep(), nullptr);
-        } catch (const std::exception& e) {
-            log(std::string("sweep failed: ") + e.what());
+        {
+            std::lock_guard lock(logicMutex);
+            pingAll();
+            try {
+                deliver(logic->sweep(), nullptr);
+            } catch (const std::exception& e) {
+                log(std::string("sweep failed: ") + e.what());
+            }
         }
         scheduleHeartbeat();
     });
@@ -468,12 +545,15 @@ void DevServer::start() {
     s.acceptor->bind(endpoint);
     s.acceptor->listen(net::socket_base::max_listen_connections);
     s.boundPort = s.acceptor->local_endpoint().port();
-    s.heartbeat.emplace(s.io);
+    s.heartbeat.emplace(net::make_strand(s.io));
     s.work.emplace(s.io.get_executor());
     s.accept();
     s.scheduleHeartbeat();
     s.running = true;
-    s.thread = std::thread([&s] { s.io.run(); });
+    const unsigned threads = s.options.ioThreads > 0
+                                 ? s.options.ioThreads
+                                 : std::max(1u, std::thread::hardware_concurrency());
+    for (unsigned i = 0; i < threads; ++i) s.threads.emplace_back([&s] { s.io.run(); });
     s.log("listening on " + host());
 }
 
@@ -485,7 +565,8 @@ void DevServer::stop() {
     // already durable after every request.
     s.work.reset();
     s.io.stop();
-    s.thread.join();
+    for (auto& t : s.threads) t.join();
+    s.threads.clear();
     // The I/O thread is gone: the sockets can be closed from here.
     for (auto* all : {&s.sessions, &s.channels}) {
         for (auto& [key, weak] : *all)

@@ -35,6 +35,8 @@ struct DevServerOptions {
     // Unix milliseconds; empty: the system clock. Tests pass a clock they move.
     std::function<int64_t()> nowMs;
     bool logToStderr = false;
+    // I/O threads serving the sockets; 0: one per core.
+    unsigned ioThreads = 0;
 };
 
 }  // namespace qv::devserver

@@ -89,22 +89,25 @@ int Database::changes() const {
     return sqlite3_changes(db_);
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db) {
-    db_.exec("BEGIN IMMEDIATE");
+Database::Transaction::Transaction(Database& db) : db_(db), nested_(db.depth_ > 0) {
+    db_.exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    ++db_.depth_;
 }
 
 Database::Transaction::~Transaction() {
     if (!done_) {
         try {
-            db_.exec("ROLLBACK");
+            db_.exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
         } catch (...) {
         }
+        --db_.depth_;
     }
 }
 
 void Database::Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.exec(nested_ ? "RELEASE nested" : "COMMIT");
     done_ = true;
+    --db_.depth_;
 }
 
 }  // namespace qv::devserver

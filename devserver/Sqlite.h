@@ -45,7 +45,9 @@ class Database {
     Statement prepare(const char* sql) { return Statement(db_, sql); }
     int changes() const;
 
-    // All statements run inside commit together, or not at all.
+    // All statements run inside commit together, or not at all. Inside an
+    // open transaction it is a savepoint: its commit keeps its statements for
+    // the outer commit, its rollback undoes them alone.
     class Transaction {
       public:
         explicit Transaction(Database& db);
@@ -54,11 +56,13 @@ class Database {
 
       private:
         Database& db_;
+        bool nested_ = false;
         bool done_ = false;
     };
 
   private:
     sqlite3* db_ = nullptr;
+    int depth_ = 0;  // open transactions, the outer one included
 };
 
 }  // namespace qv::devserver

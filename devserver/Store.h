@@ -30,6 +30,8 @@ struct FailedEntry {
 class Store {
   public:
     explicit Store(const std::string& dbPath);
+    // For a transaction around several requests (the server's group commit).
+    Database& db() { return db_; }
 
     // Waiting messages.
     bool addMessage(const StoredMessage& m);  // false when the thash is already there
