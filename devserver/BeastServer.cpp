@@ -88,12 +88,13 @@ struct DevServer::Impl {
     // acknowledged before it is durable.
     struct Request {
         std::shared_ptr<WsSession> from;
-        std::string text;
+        std::string text;                  // of a push channel
+        MessageServer::ParsedText parsed;  // of a message connection
     };
     std::mutex queueMutex;
     std::vector<Request> pending;
     bool draining = false;
-    void submit(std::shared_ptr<WsSession> from, std::string text);
+    void submit(Request request);
     void runBatch(std::vector<Request>& batch);
 
     net::io_context io;
@@ -208,7 +209,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             }
             std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.clear();
-            self->server_.submit(self, std::move(text));
+            if (self->channel_)
+                self->server_.submit({self, std::move(text), {}});
+            else
+                self->server_.submit({self, {}, MessageServer::parse(text)});
             self->read();
         });
     }
@@ -430,10 +434,10 @@ std::vector<Delivery> DevServer::Impl::channelText(WsSession& channel, const std
     return out;
 }
 
-void DevServer::Impl::submit(std::shared_ptr<WsSession> from, std::string text) {
+void DevServer::Impl::submit(Request request) {
     {
         std::lock_guard lock(queueMutex);
-        pending.push_back({std::move(from), std::move(text)});
+        pending.push_back(std::move(request));
         if (draining) return;
         draining = true;
     }
@@ -462,7 +466,7 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
                 // A store failure refuses this request only; the connection stays.
                 Database::Transaction one(store->db());
                 auto out = r.from->channel() ? channelText(*r.from, r.text)
-                                             : logic->onText(r.from->address(), r.text);
+                                             : logic->onText(r.from->address(), r.parsed);
                 one.commit();
                 answers.emplace_back(r.from.get(), std::move(out));
             } catch (const std::exception& e) {

@@ -32,6 +32,15 @@ const char* refusalText(Refusal r) {
     return "?";
 }
 
+bool signatureHolds(const QuorvelTransaction& env) {
+    if (Libsodium::SHA256Hash(env.transaction) != env.thash) return false;
+    try {
+        return Libsodium::validate_signature(env.signature, env.thash, env.public_key);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 CheckedEnvelope checkEnvelope(const nlohmann::ordered_json& data,
                               std::initializer_list<const char*> expectedTypes,
                               const CheckContext& context) {
@@ -50,14 +59,11 @@ CheckedEnvelope checkEnvelope(const nlohmann::ordered_json& data,
         !isLowerHex(env.signature, 128))
         return refuse(Refusal::Malformed);
     // The hash and the signature cover exactly the text that arrived.
-    if (Libsodium::SHA256Hash(env.transaction) != env.thash) return refuse(Refusal::HashMismatch);
-    bool valid = false;
-    try {
-        valid = Libsodium::validate_signature(env.signature, env.thash, env.public_key);
-    } catch (const std::exception&) {
-        valid = false;
+    if (!context.signatureChecked) {
+        if (Libsodium::SHA256Hash(env.transaction) != env.thash)
+            return refuse(Refusal::HashMismatch);
+        if (!signatureHolds(env)) return refuse(Refusal::BadSignature);
     }
-    if (!valid) return refuse(Refusal::BadSignature);
 
     try {
         out.chunk = parseJson(env.transaction);

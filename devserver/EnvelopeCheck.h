@@ -30,7 +30,14 @@ struct CheckContext {
     std::string connectionAddress;
     int64_t nowMs = 0;
     int64_t windowMs = 0;
+    // The hash and signature were verified already (signatureHolds, off the
+    // server's lock): they are not verified again.
+    bool signatureChecked = false;
 };
+
+// Whether the envelope's "thash" is the SHA-256 of its "transaction" and its
+// signature verifies with its "public_key". Pure and thread-safe.
+bool signatureHolds(const QuorvelTransaction& envelope);
 
 struct CheckedEnvelope {
     Refusal refusal = Refusal::None;

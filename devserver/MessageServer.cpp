@@ -60,7 +60,7 @@ void MessageServer::push(Out& out, const std::string& address, const char* type)
 }
 
 CheckContext MessageServer::context(const std::string& me) const {
-    return {me, now(), options_.timestampWindowMs};
+    return {me, now(), options_.timestampWindowMs, signatureChecked_};
 }
 
 bool MessageServer::firstSight(const CheckedEnvelope& checked) {
@@ -86,14 +86,32 @@ void MessageServer::wake(Out& out, const std::string& address) {
         if (auto f = push_->notify(token)) out.push_back({Delivery::To::Channel, token, *f});
 }
 
-std::vector<Delivery> MessageServer::onText(const std::string& me, const std::string& text) {
-    Out out;
-    json f;
+MessageServer::ParsedText MessageServer::parse(const std::string& text) {
+    ParsedText out;
     try {
-        f = parseJson<json>(text);
+        out.frame = parseJson<json>(text);
     } catch (const json::exception&) {
-        return out;  // not JSON, or nested past the limit: nothing to answer
+        return out;  // not JSON, or nested past the limit
     }
+    const json& f = out.frame;
+    if (f.is_object() && f.contains("data") && f["data"].is_object()) {
+        try {
+            out.signatureChecked = signatureHolds(f["data"].get<QuorvelTransaction>());
+        } catch (const json::exception&) {
+            // not an envelope: the topic's own checks answer it
+        }
+    }
+    return out;
+}
+
+std::vector<Delivery> MessageServer::onText(const std::string& me, const std::string& text) {
+    return onText(me, parse(text));
+}
+
+std::vector<Delivery> MessageServer::onText(const std::string& me, const ParsedText& text) {
+    Out out;
+    const json& f = text.frame;
+    signatureChecked_ = text.signatureChecked;
     if (!f.is_object() || !f.contains("type") || !f["type"].is_string()) return out;
     const std::string type = f["type"].get<std::string>();
     const json data = f.contains("data") ? f["data"] : json();

@@ -41,8 +41,17 @@ class MessageServer {
     std::vector<Delivery> onOpen(const std::string& address);
     // One connection of that address ended.
     void onClose(const std::string& address);
+    // A received text, parsed, and the signature of its envelope (if it
+    // carries one) verified: the costly part of a request, which needs no
+    // state and so runs on any thread before the request is handled.
+    struct ParsedText {
+        nlohmann::ordered_json frame;  // null: not JSON, nothing to answer
+        bool signatureChecked = false;
+    };
+    static ParsedText parse(const std::string& text);
     // One received text of that connection.
     std::vector<Delivery> onText(const std::string& address, const std::string& text);
+    std::vector<Delivery> onText(const std::string& address, const ParsedText& text);
     // Periodic work: unread messages past their time become send failures.
     std::vector<Delivery> sweep();
     // HTTP "/clearFcmToken": forgets that registration of the address, if it is one.
@@ -85,6 +94,7 @@ class MessageServer {
     Logger log_;
     PushService* push_ = nullptr;
     std::map<std::string, int> connections_;  // by address
+    bool signatureChecked_ = false;           // of the request being handled
 };
 
 }  // namespace qv::devserver

@@ -32,12 +32,20 @@ struct Loopback : ::testing::Test {
         o.port = port;
         return o;
     }
-    std::shared_ptr<WsClient> connect(const DevServer& server, const Account& who) {
+    // Returns once the server counts the connection too (unless the test
+    // waits itself): its I/O threads may register it after the client has
+    // seen the handshake answer.
+    std::shared_ptr<WsClient> connect(DevServer& server, const Account& who, bool counted = true) {
+        const auto before = server.connectionCount();
         auto client = std::make_shared<WsClient>(
             sockets, "ws://" + server.host() + "/websocket/" + who.address);
         std::promise<bool> opened;
         client->Connect([&](std::exception_ptr e) { opened.set_value(!e); });
         EXPECT_TRUE(opened.get_future().get());
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (counted && server.connectionCount() <= before &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return client;
     }
     // The next frame of that topic (others are skipped), or null after 5 s.
@@ -112,7 +120,7 @@ TEST_F(Loopback, AReaderThatNeverReadsIsCutOffAndBothSidesStayBounded) {
             ASSERT_EQ(next(*alice, "messaging")["code"], 0);
         }
     }
-    auto bob = connect(server, b);
+    auto bob = connect(server, b, false);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     // Alice's connection may still be going and Bob's not yet counted.
     while (server.connectionCount() != 1 && std::chrono::steady_clock::now() < until)
