@@ -50,6 +50,29 @@ void BM_FriendListRebuild(benchmark::State& state) {
 }
 BENCHMARK(BM_FriendListRebuild)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// Start-up with n friends: a process made, its friend file in place, the
+// main scene loaded and the contact lists built for the first time (the
+// friend file read, parsed and ordered once).
+void BM_StartWithFriends(benchmark::State& state) {
+    const std::string text = serializeFriendList(friendsOf(static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto app = AppProcess::inMemory();
+        app->network.reset();
+        registerScenes(app->scenes());
+        state.PauseTiming();  // the file is on disk before the app starts
+        app->files().writeText(SaveFriendData::friendFilePath(*app), text);
+        state.ResumeTiming();
+        app->scenes().loadSceneNow(kMainScene);
+        SaveFriendData::rebuildContactList(*app);
+        state.PauseTiming();
+        state.counters["friends_loaded"] =
+            static_cast<double>(SaveFriendData::friends(*app).size());
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StartWithFriends)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // The friend file opened as at start-up: read, parsed, ordered by nickname
 // (one ICU collation key per friend) and compared with its ordered text.
 void BM_FriendListOpened(benchmark::State& state) {

@@ -74,7 +74,7 @@ val() {
 run bench_link bench_link --benchmark_filter='BuildAndSign|RawBoxAndSign'
 run bench_messaging bench_messaging --benchmark_filter='Inbox'
 run delivery bench_messaging --benchmark_filter='EndToEnd'
-run bench_contacts bench_contacts --benchmark_filter='Rebuild|Save'
+run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Added|Save|Start'
 run contacts_memory bench_contacts --benchmark_filter='Memory'
 run bench_net bench_net
 # Notes per client under load: 20 (2 in --quick, which loads 100 clients only).
@@ -124,9 +124,18 @@ row "one more note, inbox of 10,000 senders" "$(fmt "$o10k") ms" "$(fmt "$o10") 
 s10=$(val bench_messaging BM_InboxScrollOneRow/10 real_time)
 s10k=$(val bench_messaging BM_InboxScrollOneRow/10000 real_time)
 row "inbox scrolled by one row, 10,000 senders" "$(fmt "$s10k" 4) ms" "$(fmt "$s10" 4) ms at 10 (no row moves)" "$(ratio "$s10k" "$s10")" "flat in the length"
+f10=$(val bench_contacts BM_FriendListOpened/10 cpu_time)
+f10k=$(val bench_contacts BM_FriendListOpened/10000 cpu_time)
+row "friend file opened: read, parsed, ordered (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
 f10=$(val bench_contacts BM_FriendListRebuild/10 cpu_time)
 f10k=$(val bench_contacts BM_FriendListRebuild/10000 cpu_time)
-row "friend list and colour groups rebuilt (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10") ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
+row "friend list and colour groups rebuilt, nothing changed (CPU), 10,000 friends" "$(fmt "$f10k" 5) ms" "$(fmt "$f10" 5) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
+f10=$(val bench_contacts BM_FriendAdded/10 cpu_time)
+f10k=$(val bench_contacts BM_FriendAdded/10000 cpu_time)
+row "one new friend: placed, file written, lists rebuilt (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
+t0=$(val bench_contacts BM_StartWithFriends/0 real_time)
+t10k=$(val bench_contacts BM_StartWithFriends/10000 real_time)
+row "start-up to the contact lists built, 10,000 friends" "$(fmt "$t10k") ms" "$(fmt "$t0") ms with none" "$(ratio "$t10k" "$t0")" "≤ 2×"
 w10=$(val bench_contacts BM_SaveFriendFile/10 real_time)
 w10k=$(val bench_contacts BM_SaveFriendFile/10000 real_time)
 row "friend file saved, 10,000 friends" "$(fmt "$w10k") ms" "$(fmt "$w10") ms at 10" "$(ratio "$w10k" "$w10")" "≤ 50 ms"

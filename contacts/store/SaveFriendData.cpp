@@ -118,7 +118,7 @@ bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
     // A file already in order is not written again: a save that went through
     // is not followed by a second write that could fail on its own.
     FriendMap ordered = arranged(app, *fromFile);
-    if (serializeFriendList(ordered) == serializeFriendList(*fromFile)) {
+    if (ordered == *fromFile) {
         state(app).FriendList = std::move(ordered);
         state(app).fileStamp = app.files().stamp(friendFilePath(app));
     } else
