@@ -192,6 +192,12 @@ void CoinDetail::GetTransactionManually() {
     if (!address.empty()) WalletCommunication::GetWalletTransaction(app_, address);
 }
 
+void CoinDetail::reload() {
+    WalletCommunication::state(app_).isCertainPoint = true;
+    WalletCommunication::GetBalance(app_, WalletDataManager::Instance(app_).selectedWalletName);
+    GetTransactionManually();
+}
+
 void CoinDetail::goToSendAmountPage() {
     show(SendAmountPage, true);
 }

@@ -74,6 +74,8 @@ class CoinDetail : public Component {
     void onEnable() override;
     void GetWalletBalance();
     void GetTransactionManually();
+    // The balance and the history again (the reload button, and after a send).
+    void reload();
     void goToSendAmountPage();
 
   private:

@@ -8,6 +8,7 @@
 #include "server_link/Functions.h"
 #include "server_link/Global.h"
 #include "shell/navigation/NextBackButton.h"
+#include "wallet/SendScreens.h"
 #include "wallet/WalletCommunication.h"
 #include "wallet/WalletListScreens.h"
 
@@ -96,6 +97,9 @@ void buildWalletPopUp(View& wallet) {
         if (!pin || !pin->activeSelf()) return;
         for (const char* page : {"WalletPin", "SendToContact", "SendAmount"})
             if (View* v = wallet.child(page)) v->setActive(false);
+        if (View* detail = wallet.child("Coindetail"))
+            if (auto* coin = detail->get<CoinDetail>(); coin && detail->activeSelf())
+                coin->reload();
     });
 }
 

@@ -40,7 +40,7 @@ View& buildCoinDetail(View& wallet, WalletCommunication& client, AppProcess& app
     ui::onClick(send, [&detail] { detail.goToSendAmountPage(); });
     View& reload =
         ui::button(page, "ReloadBtn", "Reload", {85, kContentTop - 120}, {160, 46}, kCard, kAccent);
-    ui::onClick(reload, [&detail] { detail.GetTransactionManually(); });
+    ui::onClick(reload, [&detail] { detail.reload(); });
 
     // The history: ten row views however long it grows.
     const float top = kContentTop - 150, height = top - kContentBottom;

@@ -35,7 +35,8 @@ WRITE="MainCanvas/Contact/Write Message"
 phone() {
     local name="$1" script="$WORK/$1-$RANDOM.txt"
     cat > "$script"
-    "$APP" --headless --clock real --server "127.0.0.1:$PORT" --data-dir "$WORK/$name" \
+    "$APP" --headless --clock real --server "127.0.0.1:$PORT" \
+        --wallet-url "http://127.0.0.1:$PORT/wallet" --data-dir "$WORK/$name" \
         --script "$script" > "$script.out" 2>"$script.err" || {
         cat "$script.out" "$script.err" >&2
         fail "$name's script failed"

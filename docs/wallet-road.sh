@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# The wallet through the headless driver: Ann sees her granted points,
+# imports and renames a second wallet, sends 250 points to her friend Ben
+# through the keypad, the confirmation and the PIN; both balances move by
+# exactly 250, both histories list the transfer, and the imported wallet is
+# deleted from the settings list after the confirmation.
+#
+#   wallet-road.sh QUORVEL QUORVEL_DEVSERVER
+set -euo pipefail
+
+if [ $# -ne 2 ] || [ ! -x "$1" ] || [ ! -x "$2" ]; then
+    echo "usage: wallet-road.sh QUORVEL QUORVEL_DEVSERVER" >&2
+    exit 2
+fi
+NAME=headless_wallet
+. "$(dirname "$0")/../tests/e2e/headless_lib.sh"
+
+WALLET="MainCanvas/Wallet"
+ROWS="$WALLET/WalletMain/Scroll View/Viewport/Content"
+DETAIL="$WALLET/Coindetail"
+HISTORY="$DETAIL/History/Viewport/Content"
+AMOUNT="$WALLET/SendAmount"
+TO="$WALLET/SendToContact/wallet_bg2/Contacts/Viewport/Panel For Friend List"
+SETTINGS="MainCanvas/Settings/Account_Security"
+texts() { python3 -c '
+import json,sys
+for l in sys.stdin:
+    l=l.strip()
+    if l.startswith("{"):
+        d=json.loads(l)
+        if "text" in d: print(d["text"])
+        if "error" in d: print("ERROR", d["error"], d.get("line"))'; }
+
+ANN_CODE="$(sign_up 1 2 3 4 | phone ann | json_field clipboard)"
+BEN_CODE="$({ sign_up 5 6 7 8; add_friend "$ANN_CODE" Ann open; } | phone ben | json_field clipboard)"
+[ ${#BEN_CODE} -eq 113 ] || fail "Ben's code is not a friend code: '$BEN_CODE'"
+SEED="$(python3 -c 'import secrets; print(secrets.token_hex(32))')"
+
+ANN="$({ unlock 1 2 3 4; add_friend "$BEN_CODE" Ben; cat <<EOS
+tap MainCanvas/BottomBar/WalletTab
+wait 1500
+text "$ROWS/WalletRow0/wallet_bg/Balance"
+tap "$WALLET/WalletMain/AddWalletBtn"
+type "$WALLET/ImportWallet/PrivateKeyInput" $SEED
+text "$WALLET/ImportWallet/ShowPrivateKeyByte"
+tap "$WALLET/ImportWallet/ImportBtn"
+wait 500
+tap "$ROWS/WalletRow1/wallet_bg/EditBtn"
+type "$ROWS/WalletRow1/wallet_bg/WalletNameInputField" Savings
+tap "$ROWS/WalletRow1/wallet_bg/SaveBtn"
+text "$ROWS/WalletRow1/wallet_bg/WalletNameInputField"
+tap "$ROWS/WalletRow0/OpenBtn"
+wait 1500
+tap "$DETAIL/sendBtn"
+wait 1000
+tap "$AMOUNT/Keypad/2"
+tap "$AMOUNT/Keypad/5"
+tap "$AMOUNT/Keypad/0"
+tap "$AMOUNT/sendBtn"
+text "$TO/SendFriendRow0/NickName"
+tap "$TO/SendFriendRow0"
+text "$WALLET/SendConfirmPopup/SendAmount"
+text "$WALLET/SendConfirmPopup/SendTo"
+tap "$WALLET/SendConfirmPopup/ConfirmBtn"
+tap "$WALLET/WalletPin/PinPad/1"
+tap "$WALLET/WalletPin/PinPad/2"
+tap "$WALLET/WalletPin/PinPad/3"
+tap "$WALLET/WalletPin/PinPad/4"
+wait-until $WALLET/WalletPopUp shown 5000
+text "$WALLET/WalletPopUp/Content"
+tap "$WALLET/WalletPopUp/Box/OkBtn"
+wait 1500
+text "$DETAIL/TransferDetailBalance"
+text "$HISTORY/0/AmountText"
+text "$HISTORY/0/SendToText"
+tap "$HISTORY/0"
+text "$WALLET/Transfer detail/typeText"
+text "$WALLET/Transfer detail/tradertext"
+text "$WALLET/Transfer detail/amountText"
+tap MainCanvas/BottomBar/SettingsTab
+tap MainCanvas/Settings/SettingsMain/SettingsList/SecurityEntry
+tap MainCanvas/Settings/Security/WalletsBtn
+text "$SETTINGS/MyWalletPanel/Scroll View/Viewport/Content/MyWalletRow1/MyAddress"
+tap "$SETTINGS/MyWalletPanel/Scroll View/Viewport/Content/MyWalletRow1/deleteBtn"
+tap "$SETTINGS/DeleteWalletPopup/Card/DeleteBtn"
+prefs
+quit
+EOS
+} | phone ann)"
+LENGTH="$(printf '%s\n' "$ANN" | python3 -c '
+import json,sys
+for l in sys.stdin:
+    l=l.strip()
+    if l.startswith("{"):
+        d=json.loads(l)
+        if "prefs" in d: print(d["prefs"].get("WalletLength"))')"
+[ "$LENGTH" = 1 ] || fail "Ann still has $LENGTH wallets after the delete"
+ANN="$(printf '%s\n' "$ANN" | texts)"
+expected="$(printf '%s\n' "1,000" "Bytes : 64/64" "Savings" "Ben" "250 ZP" "Ben" \
+    "Transaction" "has been completed" "750" "-250 ZP" "Ben" "Withdrawal" "Ben" "250 ZP" "Savings")"
+[ "$ANN" = "$expected" ] || fail "Ann saw:
+$ANN
+expected:
+$expected"
+
+BEN="$({ unlock 5 6 7 8; cat <<EOS
+tap MainCanvas/BottomBar/WalletTab
+wait 1500
+text "$ROWS/WalletRow0/wallet_bg/Balance"
+tap "$ROWS/WalletRow0/OpenBtn"
+wait 1500
+text "$HISTORY/0/SendToText"
+text "$HISTORY/1/AmountText"
+text "$HISTORY/1/SendToText"
+tap "$HISTORY/1"
+text "$WALLET/Transfer detail/typeText"
+quit
+EOS
+} | phone ben | texts)"
+# Ben's own grant came when his wallet was first asked about: after the transfer.
+expected="$(printf '%s\n' "1,250" "Vorod 50" "+250 ZP" "Ann" "Deposit")"
+[ "$BEN" = "$expected" ] || fail "Ben saw:
+$BEN
+expected:
+$expected"
+echo "$NAME: ok"
