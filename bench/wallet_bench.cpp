@@ -14,8 +14,12 @@
 
 #include "devserver/DevServer.h"
 #include "identity/crypto/Libsodium.h"
+#include "platform/AppProcess.h"
+#include "platform/engine/Ui.h"
 #include "platform/net/CurlHttpClient.h"
+#include "wallet/HistoryList.h"
 #include "wallet/WalletRequests.h"
+#include "wallet/WalletState.h"
 
 namespace {
 
@@ -130,5 +134,53 @@ BENCHMARK(BM_WalletServerTransfers100Clients)
     ->UseRealTime();
 
 }  // namespace
+
+// The history list while scrolling: a history of N entries loaded in pages of
+// 25, then one frame per row scrolled, back and forth over the first 2,000
+// rows. The list keeps ten row views, so a frame costs the same for any N.
+void BM_HistoryScrollFrame(benchmark::State& state) {
+    const size_t n = static_cast<size_t>(state.range(0));
+    auto app = qv::AppProcess::inMemory();
+    qv::InfiniteScroll* list = nullptr;
+    qv::ItemControllerLimited* limited = nullptr;
+    qv::View* scroll = nullptr;
+    app->scenes().registerScene(9, [&](qv::View& root, qv::AppProcess& a) {
+        scroll = &qv::ui::scrollArea(root, "History", {}, {374, 500});
+        qv::View& content = qv::ui::node(scroll->at("Viewport"), "Content", {}, {374, 0});
+        qv::View& proto =
+            qv::ui::button(content, "ItemPrototype", "", {}, {358, 56}, qv::ui::kWhite);
+        for (const char* t : {"DateText", "AmountText", "SendToText"})
+            qv::ui::text(proto, t, "", {}, {100, 20});
+        proto.add<qv::Item>(a);
+        list = &content.add<qv::InfiniteScroll>(a);
+        list->itemPrototype = &proto;
+        limited = &content.add<qv::ItemControllerLimited>(a);
+        limited->srPanel = scroll;
+    });
+    app->scenes().loadSceneNow(9);
+    list->initInfiniteScroll();
+    auto& history = qv::WalletDataManager::Instance(*app).m_listDataForTransferDetail;
+    for (size_t i = 0; i < n; ++i) {
+        history.push_back({"0x1kpeer", 1.7e15 - 1e6 * static_cast<double>(i),
+                           i % 2 ? "Deposit" : "Withdrawal", static_cast<double>(i + 1)});
+        if (history.size() % 25 == 0 || i + 1 == n) {
+            limited->max = static_cast<int>(history.size());
+            limited->OnPostSetupItems();
+        }
+    }
+    app->loop().runFor(16, 16);
+    const float range = static_cast<float>(n) * 56.f - 500.f;
+    const long rows = std::min<long>(static_cast<long>(n) - 10, 2000);
+    long row = 0, step = 1;
+    for (auto _ : state) {
+        row += step;
+        if (row >= rows || row <= 0) step = -step;
+        scroll->normalizedPosition = {0, 1 - static_cast<float>(row) * 56.f / range};
+        app->loop().runFor(16, 16);
+    }
+    state.counters["row_views"] = static_cast<double>(list->itemList.size());
+    state.counters["top_item"] = list->currentItemNo;  // the recycling did run
+}
+BENCHMARK(BM_HistoryScrollFrame)->Arg(100)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
