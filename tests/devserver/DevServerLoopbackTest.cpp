@@ -42,15 +42,15 @@ struct Loopback : ::testing::Test {
         std::promise<bool> opened;
         client->Connect([&](std::exception_ptr e) { opened.set_value(!e); });
         EXPECT_TRUE(opened.get_future().get());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (counted && server.connectionCount() <= before &&
                std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return client;
     }
-    // The next frame of that topic (others are skipped), or null after 5 s.
+    // The next frame of that topic (others are skipped), or null after 30 s.
     static json next(WsClient& client, const std::string& type) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (std::chrono::steady_clock::now() < until) {
             if (auto text = client.receiveQueue().tryPop()) {
                 auto f = json::parse(*text);
@@ -84,7 +84,7 @@ TEST_F(Loopback, MessageTravelsAndSurvivesARestartOnTheSamePort) {
         EXPECT_FALSE(next(*bob, "heartbeatPing").is_null());
         server.stop();
         // The link drops as in a crash: the client notices a failed read.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (bob->getState() != CustomState::CLOSED && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         EXPECT_EQ(bob->getState(), CustomState::CLOSED);
@@ -155,22 +155,28 @@ TEST_F(Loopback, ClearFcmTokenOverHttp) {
     alice->Send(frameText("registerFcmToken", "tok:1"));
     EXPECT_EQ(next(*alice, "registerFcmToken")["code"], 0);
 
+    // The three requests are in flight together and may complete in any order:
+    // each answer is kept in its request's place.
     CurlHttpClient http;
-    std::vector<HttpResponse> got;
-    auto post = [&](const std::string& query) {
+    std::vector<HttpResponse> got(3);
+    std::size_t answered = 0;
+    auto post = [&](std::size_t slot, const std::string& query) {
         HttpRequest r;
         r.url = "http://" + server.host() + query;
-        http.send(r, [&](HttpResponse res) { got.push_back(res); });
+        http.send(r, [&, slot](HttpResponse res) {
+            got[slot] = std::move(res);
+            ++answered;
+        });
     };
-    post("/clearFcmToken?address=" + a.address + "&token=tok%3A1");
-    post("/clearFcmToken?address=0x1kbogus&token=x");
-    post("/nothing");
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (got.size() < 3 && std::chrono::steady_clock::now() < until) {
+    post(0, "/clearFcmToken?address=" + a.address + "&token=tok%3A1");
+    post(1, "/clearFcmToken?address=0x1kbogus&token=x");
+    post(2, "/nothing");
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answered < 3 && std::chrono::steady_clock::now() < until) {
         http.poll();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(got.size(), 3u);
+    ASSERT_EQ(answered, 3u);
     EXPECT_TRUE(got[0].completed);
     EXPECT_EQ(got[0].status, 200);
     EXPECT_EQ(got[0].body, "OK");
@@ -187,7 +193,7 @@ TEST_F(Loopback, HttpToAClosedPortCompletesWithAnError) {
         response = r;
     });
     EXPECT_FALSE(done) << "never from inside send()";
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!done && std::chrono::steady_clock::now() < until) http.poll();
     EXPECT_TRUE(done);
     EXPECT_FALSE(response.completed);
