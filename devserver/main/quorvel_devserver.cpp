@@ -2,6 +2,7 @@
 // quorvel-devserver --data-dir DIR --grant ADDRESS POINTS   (credit, then exit)
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -35,6 +36,7 @@ applied, "409" to itself, "424" insufficient balance, "422" bad amount
   --service-seed-file FILE   seed of the built-in service account (default DIR/service-seed)
   --no-service-account       run without the built-in contact
   --heartbeat-ms N           "heartbeatPing" interval (default 10000)
+  --io-threads N             threads serving the sockets (default: one per core)
   --timestamp-window-ms N    accepted clock skew of signed requests (default 600000)
   --unread-fail-after-ms N   unread messages become send failures (default 604800000)
   --under-maintenance        answer "serverChecking" with true
@@ -114,6 +116,8 @@ int main(int argc, char** argv) {
             o.serviceAccount = false;
         else if (a == "--heartbeat-ms")
             o.heartbeatMs = number(a, value());
+        else if (a == "--io-threads")
+            o.ioThreads = static_cast<unsigned>(std::min<int64_t>(number(a, value()), 1024));
         else if (a == "--timestamp-window-ms")
             o.timestampWindowMs = number(a, value());
         else if (a == "--unread-fail-after-ms")

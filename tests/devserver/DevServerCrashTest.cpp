@@ -61,7 +61,7 @@ TEST(DevServerCrash, AcknowledgedNotesSurviveSigkillMidLoad) {
     ASSERT_NE(port, 0) << "the server child did not start";
 
     constexpr int kSenders = 4;
-    constexpr int kNotes = 150;  // per sender: the kill comes well before the last
+    constexpr int kNotes = 400;  // per sender: the kill comes well before the last
     const Account to = Account::make();
     std::vector<Account> from;
     std::vector<std::vector<std::string>> frames(kSenders), thashes(kSenders);
