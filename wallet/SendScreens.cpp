@@ -174,11 +174,10 @@ void CoinDetail::onEnable() {
 }
 
 void CoinDetail::GetWalletBalance() {
-    auto* list = InfiniteScroll ? InfiniteScroll->get<qv::InfiniteScroll>() : nullptr;
     WalletCommunication::GetBalance(app_, WalletDataManager::Instance(app_).selectedWalletName);
-    if (!list) return;
-    list->resetInfiniteScroll();
-    list->initInfiniteScroll();
+    // The first history page too, not only where a row opens the screen:
+    // shown again after another tab, it must load its history as well.
+    GetTransactionManually();
 }
 
 void CoinDetail::GetTransactionManually() {

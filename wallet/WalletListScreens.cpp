@@ -162,11 +162,9 @@ void makeWallet::pointButtonClick(View& row) {
     WalletDataManager& m = WalletDataManager::Instance(app_);
     m.selectedWalletName = field->text;
     m.selectedCoinName = "LT";
+    // Shown, the screen asks for the balance and the first history page.
+    Coindetail->setActive(false);
     Coindetail->setActive(true);
-    const auto& addresses = SignUpAndIn::of(app_).walletAddressDictionary;
-    auto address = addresses.find(m.selectedWalletName);
-    if (address != addresses.end())
-        WalletCommunication::GetWalletTransaction(app_, address->second);
 }
 
 // --- import

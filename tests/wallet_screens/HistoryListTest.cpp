@@ -99,6 +99,12 @@ TEST(HistoryList, ThreeEntriesHideTheSurplusViewsAndRowsShowSignColourAndFriend)
     phone.run(200);
     EXPECT_EQ(phone.loaded(), 5u);
     EXPECT_EQ(phone.text(kContent + "/0/AmountText"), "-1 ZP");
+
+    // Another tab and back: the screen is shown again with its history.
+    phone.openWallet();
+    ASSERT_TRUE(phone.shown(kDetail));
+    EXPECT_EQ(phone.loaded(), 5u);
+    EXPECT_EQ(phone.text(kContent + "/0/AmountText"), "-1 ZP");
 }
 
 TEST(HistoryList, PagesInAtTheEndAndTenViewsRecycleWithItemNumberPlusTen) {
