@@ -65,8 +65,6 @@ void BM_StartWithFriends(benchmark::State& state) {
         app->scenes().loadSceneNow(kMainScene);
         SaveFriendData::rebuildContactList(*app);
         state.PauseTiming();
-        state.counters["friends_loaded"] =
-            static_cast<double>(SaveFriendData::friends(*app).size());
         app.reset();
         state.ResumeTiming();
     }
