@@ -20,6 +20,7 @@
 #include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
 #include "platform/theme/Theme.h"
+#include "platform/ui/RowList.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
 #include "shell/navigation/DropDownNavigate.h"
@@ -102,8 +103,11 @@ View& buildListArea(View& panel, const char* scrollName, const char* listName) {
     const float top = 286, height = top - kContentBottom;
     View& scroll = ui::scrollArea(panel, scrollName, {0, top - height / 2}, {374, height});
     // Row 0 sits at y = 130 in the list; the list is placed so that it starts
-    // just under the top of the viewport.
-    ui::node(scroll.at("Viewport"), listName, {0, height / 2 - 28 - 130 - 6}, {374, height});
+    // just under the top of the viewport. The container is no taller than the
+    // rows' top allows: the scroll extent takes in its top, and a taller one
+    // would leave blank space above the first friend once the list scrolls.
+    const float y = height / 2 - 28 - 130 - 6;
+    ui::node(scroll.at("Viewport"), listName, {0, y}, {374, 2 * (rowgeometry::kFirstRowY + 30)});
     return scroll;
 }
 

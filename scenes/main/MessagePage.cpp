@@ -96,7 +96,9 @@ View& buildInbox(View& message, AppProcess& app, MessagingViews& views, View& ro
     sentFailedBtn.setActive(false);
     views.SentFailedNoti = &sentFailedBtn;
     View& scroll = ui::scrollArea(main, "Message Scroll View", {0, 0}, {370, 620});
-    View& rows = ui::node(*scroll.child("Viewport"), "Panel For Message", {0, 160}, {370, 320});
+    // Row 0's top (and its badge) sits 10 px under the top of the viewport; the
+    // container's top meets it, so a long list has no blank space above it.
+    View& rows = ui::node(*scroll.child("Viewport"), "Panel For Message", {0, 143}, {370, 320});
     View& noMessage =
         ui::text(main, "NoMessage", "No message", {0, 0}, {300, 40}, 18, theme::kMuted);
     View& ghost = ui::text(main, "GhostPopup", "Nothing is waiting for you.", {0, -40}, {300, 30},

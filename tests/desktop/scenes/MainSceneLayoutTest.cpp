@@ -1,0 +1,84 @@
+// The main scene's lists as the renderer lays them out: the first row sits
+// whole inside its viewport, badge included, and a list long enough to
+// scroll starts with its first row at the top, not below blank space.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include "contacts/store/FriendFile.h"
+#include "contacts/store/SaveFriendData.h"
+#include "desktop/Layout.h"
+#include "messaging/inbox/SyncMessageList.h"
+#include "scenes/Scenes.h"
+#include "tests/support/FakeWebSocket.h"
+#include "tests/support/Phone.h"
+
+namespace qv::desktop {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+std::string addressOf(int i) {
+    std::string n = std::to_string(i);
+    return "0x1k" + std::string(40 - n.size(), 'a') + n + "beef";
+}
+
+const char* kInbox = "MainCanvas/Message/MessageMain/Message Scroll View";
+const char* kFriends = "MainCanvas/Contact/Panel/Scroll View For Alphabet";
+
+struct Lists {
+    test::Phone phone;
+    explicit Lists(int entries) {
+        auto sockets = std::make_shared<FakeWebSocketFactory>();
+        sockets->autoAccept = true;
+        phone.app().webSockets = sockets;
+        AppProcess& app = phone.app();
+        FriendMap friends;
+        json counts = json::object();
+        for (int i = 0; i < entries; ++i) {
+            const std::string a = addressOf(i);
+            friends[a] = {std::string(64, 'b'), "friend " + std::to_string(i), "TagBtn1", a};
+            counts[a] = {{"last_timestamp", 1700000000000000 + i}, {"count", 3}};
+        }
+        app.files().writeText(SaveFriendData::friendFilePath(app), serializeFriendList(friends));
+        phone.load(kMainScene);
+        phone.run(100);
+        onMessageCountList(app, counts);
+        phone.run(50);
+    }
+    View& at(const std::string& path) { return phone.root().at(path); }
+};
+
+// How far `v` (and each named child) reaches above or below the viewport of
+// `scroll`; 0 when it lies inside.
+float overflow(const SceneLayout& layout, View& scroll, const View& v) {
+    const Rect vp = layout.scrolls.at(&scroll).viewport;
+    const LaidOutView* item = layout.find(&v);
+    if (!item) return 1e9f;
+    return std::max(0.f, vp.y - item->rect.y) + std::max(0.f, item->rect.bottom() - vp.bottom());
+}
+
+TEST(MainSceneLayout, FirstRowsLieWholeInsideTheirViewport) {
+    for (int entries : {3, 40}) {
+        Lists lists(entries);
+        for (const char* path : {kInbox, kFriends}) {
+            if (path == kFriends) lists.phone.tap("MainCanvas/BottomBar/ContactTab");
+            View& scroll = lists.at(path);
+            scroll.setScroll({0, 1});
+            lists.phone.run(1000);
+            const SceneLayout layout = layoutScene(lists.phone.root());
+            View& panel = *scroll.at("Viewport").children().front();
+            View& row0 = *panel.find(std::string(path == kInbox ? "InboxRow0" : "FriendRow0"));
+            EXPECT_EQ(overflow(layout, scroll, row0), 0.f) << path << " with " << entries;
+            if (View* badge = row0.find("Image")) {
+                EXPECT_EQ(overflow(layout, scroll, *badge), 0.f) << path << " badge";
+            }
+            // No more than a margin of blank space above the first row.
+            const Rect vp = layout.scrolls.at(&scroll).viewport;
+            EXPECT_LT(layout.find(&row0)->rect.y - vp.y, 16.f) << path << " with " << entries;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qv::desktop
