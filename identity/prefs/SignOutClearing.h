@@ -16,12 +16,15 @@
 
 namespace qv {
 
+// Cleared in the order of the fields: what is on screen goes first, so nothing
+// of the account stays visible while the stores are emptied; the preferences go
+// last because their delete-all also takes the pending mark away.
 struct SignOutPieces {
-    std::function<void()> resetFriendList;  // 1. in-memory friend list -> empty
-    std::function<void()> resetPinPad;      // 2. PIN digits and both entries
-    std::string friendFilePath;             // 3. "/FriendJson.json" in the data dir
-    FileStore* files = nullptr;             //    ... in this file store
-    PreferenceStore* prefs = nullptr;       // 4. delete every key
+    std::function<void()> resetFriendList;  // the in-memory friend list
+    std::function<void()> resetPinPad;      // PIN digits and both entries
+    std::string friendFilePath;             // "/FriendJson.json" in the data dir,
+    FileStore* files = nullptr;             // removed from this file store
+    PreferenceStore* prefs = nullptr;       // every key; the mark too unless a step failed
 };
 
 // The pending mark could not be stored: nothing was changed, still signed in.
@@ -29,7 +32,8 @@ struct SignOutNotStarted : StorageError {
     using StorageError::StorageError;
 };
 
-// The steps in order: the pending mark (a durable write), then the four above.
+// The pending mark first (a durable write, so a cut-short sign-out resumes at
+// the next start), then one step per piece above.
 std::vector<std::function<void()>> signOutSteps(const SignOutPieces& pieces);
 
 // Runs the steps. A failing mark throws SignOutNotStarted. After the mark every
