@@ -1,6 +1,8 @@
 # Shared by the headless end-to-end scripts: the reference server on a free
 # loopback port, phones as data directories, and the steps every script takes.
 # Source it with NAME set, after `set -euo pipefail`:  . headless_lib.sh QUORVEL QUORVEL_DEVSERVER
+# With SERVER_LOG=yes the server is not quiet and its diagnostics, what it saw,
+# go to $WORK/server.log for the script to check.
 APP="$1"
 SERVER="$2"
 WORK="$(mktemp -d)"
@@ -15,7 +17,12 @@ fail() { echo "$NAME: $*" >&2; exit 1; }
 
 # A free loopback port for the server.
 PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
-"$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$WORK/server" --no-service-account --quiet &
+if [ "${SERVER_LOG:-}" = yes ]; then
+    "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$WORK/server" --no-service-account \
+        2>"$WORK/server.log" &
+else
+    "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$WORK/server" --no-service-account --quiet &
+fi
 SERVER_PID=$!
 for _ in $(seq 1 100); do
     (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
@@ -48,8 +55,31 @@ for l in sys.stdin:
     l=l.strip()
     if l.startswith("{"):
         d=json.loads(l)
-        if k in d: print(d[k]); break' "$1"; }
+        if k in d: print(d[k] if isinstance(d[k], str) else json.dumps(d[k])); break' "$1"; }
 
+# digits PAD PIN: taps each digit of PIN on that pad.
+digits() { for d in $(echo "$2" | grep -o .); do echo "tap $1/$d"; done; }
+# new_account PIN: signs up with that PIN and waits for the main scene.
+new_account() {
+    echo "wait 1500"
+    echo "tap $START/Welcome/SignUpBtn"
+    digits "$PAD" "$1"
+    digits "$PAD" "$1"
+    echo "tap $START/Pin/SignUpPanel/NextSceneBtn"
+    echo "wait-until MainCanvas/Message shown 5000"
+}
+# my_code: copies the own friend code (clipboard-get prints it) and closes the pop-up.
+my_code() {
+    cat <<EOS
+tap MainCanvas/BottomBar/ContactTab
+tap MainCanvas/Contact/Panel/PlusDropdown/PlusBtn
+tap MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/MyCodeEntry
+tap MainCanvas/AddFriendPopUp/Add Friend/MyInfoPanel/CopyBtn
+clipboard-get
+tap MainCanvas/AddFriendPopUp/Add Friend/CloseBtn
+EOS
+}
+# sign_up D1 D2 D3 D4: signs up with that PIN and leaves the own code pop-up open.
 sign_up() {
     cat <<EOS
 wait 1500
