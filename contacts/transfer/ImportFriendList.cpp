@@ -25,6 +25,7 @@ static void forget(std::string& secretText) {
 void ImportFriendList::onEnable() {
     show(SuccessPopUp, false);
     show(FailPopUp, false);
+    show(SaveFailPopUp, false);
     show(SuccessText, false);
     friend_list_from_clipboard.clear();
     if (encrypted_imported_friend_list) encrypted_imported_friend_list->text.clear();
@@ -77,7 +78,7 @@ void ImportFriendList::ReplaceFriendListBtnClick() {
     } catch (const StorageError& e) {
         app_.log().write(std::string("Imported friend list not saved: ") + e.what());
         show(SuccessPopUp, false);
-        show(FailPopUp, true);
+        show(SaveFailPopUp, true);
     }
     forget(imported_friend_list);
     checked_ = FriendMap();

@@ -24,7 +24,8 @@ class ImportFriendList : public Component {
     View* pw_for_export = nullptr;                   // number input
     std::string imported_friend_list;                // the decrypted JSON text
     View* SuccessPopUp = nullptr;
-    View* FailPopUp = nullptr;
+    View* FailPopUp = nullptr;      // the text or the number is wrong
+    View* SaveFailPopUp = nullptr;  // the accepted list could not be written
     View* SuccessText = nullptr;
 
     void onEnable() override;
@@ -44,6 +45,7 @@ class ImportFriendList : public Component {
         need(pw_for_export, "pw_for_export");
         need(SuccessPopUp, "SuccessPopUp");
         need(FailPopUp, "FailPopUp");
+        need(SaveFailPopUp, "SaveFailPopUp");
         need(SuccessText, "SuccessText");
     }
 };

@@ -2,6 +2,7 @@
 // under a shown number, import with it), share the plain friend file, and the
 // blocked accounts. A page of its own, opened from the settings list.
 #include "contacts/share/Share.h"
+#include "contacts/store/FriendValidation.h"
 #include "contacts/transfer/ExportFriendList.h"
 #include "contacts/transfer/ImportFriendList.h"
 #include "platform/engine/Ui.h"
@@ -99,18 +100,22 @@ void buildImport(View& friends, AppProcess& app) {
                             "That text and number do not open a friend list. Check the number "
                             "and copy the text again.");
     View& failOk = ui::button(fail.at("Box"), "OkBtn", "OK", {0, -56}, {120, 44}, kAccent);
+    View& saveFail = messageBox(page, "SaveFailPopUp", addOutcomeMessage(AddOutcome::SaveFailed));
+    View& saveFailOk = ui::button(saveFail.at("Box"), "OkBtn", "OK", {0, -56}, {120, 44}, kAccent);
 
     auto& importer = page.add<ImportFriendList>(app);
     importer.encrypted_imported_friend_list = &preview;
     importer.pw_for_export = &pw;
     importer.SuccessPopUp = &confirm;
     importer.FailPopUp = &fail;
+    importer.SaveFailPopUp = &saveFail;
     importer.SuccessText = &successText;
     ui::onClick(paste, [&importer] { importer.pasteFromClipboard(); });
     ui::onClick(importBtn, [&importer] { importer.ImportNewFriendList(); });
     ui::onClick(replace, [&importer] { importer.ReplaceFriendListBtnClick(); });
     ui::onClick(cancel, [&confirm] { confirm.setActive(false); });
     ui::onClick(failOk, [&fail] { fail.setActive(false); });
+    ui::onClick(saveFailOk, [&saveFail] { saveFail.setActive(false); });
     page.setActive(false);
 }
 

@@ -170,7 +170,15 @@ TEST_F(FriendFileFaults, ImportingAFriendList) {
         const bool failed = c.p.app().writeFaults()->fired();
         SCOPED_TRACE(c.p.app().writeFaults()->failedWrite());
         const bool isNew = expectOldOrNew(c, start(), after);
-        EXPECT_EQ(c.p.shown(kImport + "/FailPopUp"), failed);
+        // A failed save says so, not that the text or the number was wrong.
+        EXPECT_EQ(c.p.shown(kImport + "/SaveFailPopUp"), failed);
+        EXPECT_FALSE(c.p.shown(kImport + "/FailPopUp"));
+        if (failed) {
+            EXPECT_EQ(c.p.text(kImport + "/SaveFailPopUp/Box/Text"),
+                      addOutcomeMessage(AddOutcome::SaveFailed));
+            c.p.tap(kImport + "/SaveFailPopUp/Box/OkBtn");
+            EXPECT_FALSE(c.p.shown(kImport + "/SaveFailPopUp"));
+        }
         EXPECT_EQ(c.p.shown(kImport + "/Card/SuccessText"), !failed);
         if (!failed) {
             EXPECT_TRUE(isNew);
