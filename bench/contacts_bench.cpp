@@ -46,6 +46,7 @@ std::unique_ptr<AppProcess> phoneWith(int n) {
 // this process wrote is neither read, sorted nor written, the rows stay.
 void BM_FriendListRebuild(benchmark::State& state) {
     auto app = phoneWith(static_cast<int>(state.range(0)));
+    SaveFriendData::rebuildContactList(*app);  // the first build is BM_FriendListOpened's
     for (auto _ : state) SaveFriendData::rebuildContactList(*app);
 }
 BENCHMARK(BM_FriendListRebuild)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);

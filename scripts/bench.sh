@@ -68,7 +68,7 @@ val() {
                 v = v * f
             }
             print v; exit
-        }' "$OUT/$1.csv" 2>/dev/null
+        }' "$OUT/$1.csv" 2>/dev/null || true  # no file: no figure
 }
 
 run bench_link bench_link --benchmark_filter='BuildAndSign|RawBoxAndSign'
@@ -85,13 +85,12 @@ else
 fi
 HAVE_WINDOW=0
 if [[ " ${targets[*]} " == *" bench_desktop "* ]] && command -v xvfb-run >/dev/null; then
-    if [ "$QUICK" = 1 ]; then
+    # One program run per kind of counters: a CSV holds one header only.
+    xvfb-run -a "$BUILD/bench/bench_desktop" --benchmark_format=csv \
+        --benchmark_filter='IdleMainSceneMemory' >"$OUT/desktop_memory.csv" 2>/dev/null || true
+    if [ "$QUICK" = 0 ]; then
         xvfb-run -a "$BUILD/bench/bench_desktop" --benchmark_format=csv \
-            --benchmark_filter='IdleMainSceneMemory' >"$OUT/bench_desktop.csv" 2>/dev/null || true
-    else
-        xvfb-run -a "$BUILD/bench/bench_desktop" --benchmark_format=csv \
-            --benchmark_filter='IdleWindowCpu|IdleMainSceneMemory' >"$OUT/bench_desktop.csv" \
-            2>/dev/null || true
+            --benchmark_filter='IdleWindowCpu' >"$OUT/bench_desktop.csv" 2>/dev/null || true
     fi
     HAVE_WINDOW=1
 fi
@@ -158,7 +157,7 @@ if [ "$HAVE_WINDOW" = 1 ]; then
     pol=$(val bench_desktop "BM_IdleWindowCpu/iterations:1" policy_cpu_pct)
     every=$(val bench_desktop "BM_IdleWindowCpu/iterations:1" every_frame_cpu_pct)
     [ -n "$pol" ] && row "idle window CPU, frame-rate policy" "$(fmt "$pol" 1) %" "$(fmt "$every" 1) % every frame" "$(ratio "$pol" "$every")" "(window issue)"
-    mb=$(val bench_desktop "BM_IdleMainSceneMemory/iterations:1" resident_mb)
+    mb=$(val desktop_memory "BM_IdleMainSceneMemory/iterations:1" resident_mb)
     [ -n "$mb" ] && row "main scene idle, resident memory" "$(fmt "$mb" 1) MB" "" "" "≤ 40 MB"
 fi
 
