@@ -14,6 +14,7 @@
 #include "platform/AppProcess.h"
 #include "platform/storage/Files.h"
 #include "scenes/Scenes.h"
+#include "tests/support/TempDir.h"
 
 namespace qv {
 namespace {
@@ -133,14 +134,10 @@ BENCHMARK(BM_FriendListMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 // The friend file written to disk (temporary file, flush, rename).
 void BM_SaveFriendFile(benchmark::State& state) {
     namespace fs = std::filesystem;
-    const fs::path dir =
-        fs::temp_directory_path() / ("qv-bench-contacts-" + std::to_string(::getpid()));
-    {
-        auto app = AppProcess::onDisk(AppConfig{}, dir.string(), false);
-        SaveFriendData::state(*app).FriendList = friendsOf(static_cast<int>(state.range(0)));
-        for (auto _ : state) SaveFriendData::WriteFriendList(*app);
-    }
-    fs::remove_all(dir);
+    const test::TempDir dir{"qv-bench-contacts"};
+    auto app = AppProcess::onDisk(AppConfig{}, dir.str(), false);
+    SaveFriendData::state(*app).FriendList = friendsOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) SaveFriendData::WriteFriendList(*app);
 }
 BENCHMARK(BM_SaveFriendFile)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 

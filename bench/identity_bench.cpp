@@ -11,6 +11,7 @@
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/AppProcess.h"
+#include "tests/support/TestAccount.h"
 
 namespace {
 
@@ -170,8 +171,7 @@ void BM_GetAllWalletDictionary_10(benchmark::State& state) {
     qv::SignUpAndIn::of(*app).PrivateKeyBeforeEncription = kSeed;
     qv::SignUpAndIn::StartSignIn(*app, kPin);
     for (int i = 0; i < 9; ++i)
-        qv::SignUpAndIn::AddWallet(
-            *app, Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey), kPin);
+        qv::SignUpAndIn::AddWallet(*app, qv::test::TestAccount::fresh().seed, kPin);
     if (app->prefs().GetInt(qv::prefkeys::WalletLength) != 10) state.SkipWithError("setup");
     for (auto _ : state) qv::SignUpAndIn::GetAllWalletDictionary(*app, kPin);
 }

@@ -31,29 +31,22 @@
 #include "server_link/ServerCommunication.h"
 #include "server_link/SignedTransactions.h"
 #include "server_link/WsClient.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv {
 namespace {
 
 using json = nlohmann::ordered_json;
 
-struct Account {
-    std::string seed, pub, box, address;
-    static Account make() {
-        KeyPair kp = Libsodium::make_key_pair();
-        Account a;
-        a.seed = Libsodium::ByteToHex(kp.privateKey);
-        a.pub = Libsodium::ByteToHex(kp.publicKey);
-        a.box = Libsodium::MakePublicKeyBox(kp.privateKey);
-        a.address = Libsodium::make_address(a.pub);
-        return a;
-    }
+struct Account : test::TestAccount {
+    static Account make() { return {TestAccount::fresh()}; }
 };
 
 void signIn(AppProcess& app, const Account& a) {
     app.prefs().SetString(prefkeys::MyAddress, a.address);
-    app.prefs().SetString(prefkeys::MyPublicKey, a.pub);
-    app.prefs().SetString(prefkeys::MyBoxPublicKey, a.box);
+    app.prefs().SetString(prefkeys::MyPublicKey, a.publicKey);
+    app.prefs().SetString(prefkeys::MyBoxPublicKey, a.boxPublicKey);
     UnlockedIdentity::of(app).MyPrivateKeyMemory = a.seed;
     app.state<DeviceCulture>() = {"en_US_POSIX", "UTC"};
 }
@@ -141,7 +134,7 @@ void BM_ReadingScreenDownloadToText(benchmark::State& state) {
     Account me = Account::make(), friendAccount = Account::make();
     auto app = mainScenePhone(me);
     SaveFriendData::state(*app).FriendList[friendAccount.address] = {
-        friendAccount.box, "Alice", "TagBtn2", friendAccount.address};
+        friendAccount.boxPublicKey, "Alice", "TagBtn2", friendAccount.address};
     SendMessageInput in;
     in.text = std::string(60, 'x') +
               " Gr\xC3\xBC\xC3\x9F"
@@ -149,11 +142,11 @@ void BM_ReadingScreenDownloadToText(benchmark::State& state) {
               std::string(60, 'y');
     in.myAddress = friendAccount.address;
     in.friendAddress = me.address;
-    in.friendBoxPublicKey = me.box;
-    in.myBoxPublicKey = friendAccount.box;
+    in.friendBoxPublicKey = me.boxPublicKey;
+    in.myBoxPublicKey = friendAccount.boxPublicKey;
     in.nowUnixMs = 1700000000000;
     in.nonce = Libsodium::make_Nonce();
-    QuorvelTransaction env = buildSendMessage(in, {friendAccount.seed, friendAccount.pub});
+    QuorvelTransaction env = buildSendMessage(in, {friendAccount.seed, friendAccount.publicKey});
     auto chunk = json::parse(env.transaction).get<SendTransactionChunk>();
     json answer = json::array({MessageData{chunk.nonce, chunk.box_public_key,
                                            chunk.transactional_data, env.thash, chunk.timestamp}});
@@ -180,7 +173,8 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
     const bool active = state.range(0) == 1;
     const char* notesEnv = std::getenv("QV_BENCH_NOTES");
     const int notes = notesEnv ? std::max(1, std::atoi(notesEnv)) : 1000;
-    fs::path dir = fs::temp_directory_path() / ("qv-bench-msg-" + std::to_string(::getpid()));
+    const test::TempDir tmp{"qv-bench-msg"};
+    const fs::path& dir = tmp.path();
     devserver::DevServerOptions options;
     options.dataDir = (dir / "server").string();
     options.serviceAccount = false;
@@ -199,7 +193,7 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
     signIn(*ann, annKeys);
     signIn(*ben, benKeys);
     ann->prefs().SetString(prefkeys::FriendAddress, benKeys.address);
-    ann->prefs().SetString(prefkeys::FriendBoxPublicKey, benKeys.box);
+    ann->prefs().SetString(prefkeys::FriendBoxPublicKey, benKeys.boxPublicKey);
     ann->scenes().loadSceneNow(kMainScene);
     ben->scenes().loadSceneNow(kMainScene);
     ben->input.keyboardVisible = active;  // the policy draws every frame while typing
@@ -297,7 +291,6 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
     ann.reset();
     ben.reset();
     server.stop();
-    fs::remove_all(dir);
 }
 BENCHMARK(BM_EndToEndSendToCount)
     ->ArgName("active")

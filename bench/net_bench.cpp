@@ -18,14 +18,15 @@
 #include "platform/net/BeastWebSocketFactory.h"
 #include "server_link/WsClient.h"
 #include "server_link/records/QuorvelTransaction.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestAccount.h"
 
 namespace {
 
 using namespace qv;
 using Clock = std::chrono::steady_clock;
 
-struct Peer {
-    std::string seed, publicKey, address, boxPublicKey;
+struct Peer : test::TestAccount {
     std::shared_ptr<WsClient> client;
 };
 
@@ -57,9 +58,8 @@ std::string signedMessage(const Peer& from, const Peer& to) {
 
 void BM_DevServerRelay100Clients(benchmark::State& state) {
     constexpr int kClients = 100;
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("qv-net-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const test::TempDir tmp{"qv-net-bench"};
+    const auto& dir = tmp.path();
     devserver::DevServerOptions o;
     o.dataDir = dir.string();
     o.serviceAccount = false;
@@ -69,11 +69,7 @@ void BM_DevServerRelay100Clients(benchmark::State& state) {
 
     std::vector<Peer> peers(kClients);
     for (auto& p : peers) {
-        const auto pair = Libsodium::make_key_pair();
-        p.seed = Libsodium::ByteToHex(pair.privateKey);
-        p.publicKey = Libsodium::ByteToHex(pair.publicKey);
-        p.address = Libsodium::make_address(p.publicKey);
-        p.boxPublicKey = Libsodium::MakePublicKeyBox(pair.privateKey);
+        static_cast<test::TestAccount&>(p) = test::TestAccount::fresh();
         p.client = std::make_shared<WsClient>(sockets,
                                               "ws://" + server.host() + "/websocket/" + p.address);
         std::promise<void> open;
@@ -133,7 +129,6 @@ void BM_DevServerRelay100Clients(benchmark::State& state) {
     }
     peers.clear();
     server.stop();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DevServerRelay100Clients)
     ->Iterations(30)

@@ -21,14 +21,15 @@
 #include "platform/net/BeastWebSocketFactory.h"
 #include "server_link/WsClient.h"
 #include "server_link/records/QuorvelTransaction.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestAccount.h"
 
 namespace {
 
 using namespace qv;
 using Clock = std::chrono::steady_clock;
 
-struct Peer {
-    std::string seed, publicKey, address, boxPublicKey;
+struct Peer : test::TestAccount {
     std::shared_ptr<WsClient> client;
     std::vector<std::string> frames;      // signed notes to the next peer
     std::vector<Clock::time_point> sent;  // when each was sent
@@ -76,9 +77,8 @@ void BM_DevServerNotes(benchmark::State& state) {
     constexpr size_t kInFlight = 4;  // notes a client sends before its first answer
     const char* notesEnv = std::getenv("QV_BENCH_NOTES");
     const size_t perClient = notesEnv ? static_cast<size_t>(std::max(1, std::atoi(notesEnv))) : 20;
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("qv-server-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const test::TempDir tmp{"qv-server-bench"};
+    const auto& dir = tmp.path();
     devserver::DevServerOptions o;
     o.dataDir = dir.string();
     o.serviceAccount = false;
@@ -91,11 +91,7 @@ void BM_DevServerNotes(benchmark::State& state) {
     std::vector<Peer> peers(static_cast<size_t>(clients));
     for (size_t i = 0; i < peers.size(); ++i) {
         auto& p = peers[i];
-        const auto pair = Libsodium::make_key_pair();
-        p.seed = Libsodium::ByteToHex(pair.privateKey);
-        p.publicKey = Libsodium::ByteToHex(pair.publicKey);
-        p.address = Libsodium::make_address(p.publicKey);
-        p.boxPublicKey = Libsodium::MakePublicKeyBox(pair.privateKey);
+        static_cast<test::TestAccount&>(p) = test::TestAccount::fresh();
         p.client = std::make_shared<WsClient>(sockets[i % sockets.size()],
                                               "ws://" + server.host() + "/websocket/" + p.address);
         std::promise<void> open;
@@ -181,7 +177,6 @@ void BM_DevServerNotes(benchmark::State& state) {
     }
     peers.clear();
     server.stop();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_DevServerNotes)
     ->ArgName("clients")

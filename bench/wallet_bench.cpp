@@ -17,6 +17,8 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
 #include "platform/net/CurlHttpClient.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestWallet.h"
 #include "wallet/HistoryList.h"
 #include "wallet/WalletRequests.h"
 #include "wallet/WalletState.h"
@@ -33,12 +35,7 @@ int64_t unixMs() {
 }
 
 WalletKeys newWallet() {
-    const auto pair = Libsodium::make_key_pair();
-    WalletKeys k;
-    k.signer.privateKey = Libsodium::ByteToHex(pair.privateKey);
-    k.signer.publicKey = Libsodium::ByteToHex(pair.publicKey);
-    k.address = Libsodium::make_address(k.signer.publicKey);
-    return k;
+    return test::walletKeys(test::TestAccount::fresh());
 }
 
 void BM_SendTokenBody(benchmark::State& state) {
@@ -64,9 +61,8 @@ BENCHMARK(BM_BareSignature);
 
 void BM_WalletServerTransfers100Clients(benchmark::State& state) {
     constexpr int kClients = 100;
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("qv-wallet-bench-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    const test::TempDir tmp{"qv-wallet-bench"};
+    const auto& dir = tmp.path();
     devserver::DevServerOptions o;
     o.dataDir = dir.string();
     o.serviceAccount = false;
@@ -126,7 +122,6 @@ void BM_WalletServerTransfers100Clients(benchmark::State& state) {
     state.counters["p50_ms"] = pct(0.50);
     state.counters["p99_ms"] = pct(0.99);
     server.stop();
-    std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_WalletServerTransfers100Clients)
     ->Iterations(30)

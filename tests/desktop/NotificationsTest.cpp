@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "desktop/DbusNotifications.h"
+#include "tests/support/TempDir.h"
 
 extern char** environ;
 
@@ -25,10 +26,6 @@ namespace {
 class PrivateBus {
   public:
     PrivateBus() {
-        dir_ = std::filesystem::temp_directory_path() /
-               ("qv-bus-" + std::to_string(::getpid()) + "-" +
-                std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(dir_);
         address = "unix:path=" + (dir_ / "bus").string();
         std::string addressArg = "--address=" + address;
         char* argv[] = {
@@ -43,14 +40,13 @@ class PrivateBus {
             kill(pid_, SIGTERM);
             waitpid(pid_, nullptr, 0);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
     }
     bool up() const { return pid_ && std::filesystem::exists(dir_ / "bus"); }
     std::string address;
 
   private:
-    std::filesystem::path dir_;
+    test::TempDir tmp_{"qv-bus"};
+    std::filesystem::path dir_ = tmp_.path();
     pid_t pid_ = 0;
 };
 

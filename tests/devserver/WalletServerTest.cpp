@@ -8,6 +8,7 @@
 #include "devserver/WalletServer.h"
 #include "platform/text/PercentCodec.h"
 #include "tests/devserver/TestAccounts.h"
+#include "tests/support/TestWallet.h"
 #include "wallet/WalletRequests.h"
 
 namespace qv::devserver {
@@ -17,7 +18,7 @@ using json = nlohmann::ordered_json;
 using qv::testing::Account;
 
 WalletKeys keysOf(const Account& a) {
-    return {{a.seed, a.publicKey}, a.address};
+    return test::walletKeys(a);
 }
 
 std::string encoded(const json& record) {

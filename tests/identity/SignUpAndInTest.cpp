@@ -8,6 +8,7 @@
 #include "identity/prefs/PrefKeys.h"
 #include "identity/settings/Settings.h"
 #include "tests/identity/TempApp.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv {
 namespace {
@@ -26,10 +27,10 @@ struct RecordingWalletLink : WalletLink {
 };
 
 std::string newSeed() {
-    return Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey);
+    return test::TestAccount::fresh().seed;
 }
 std::string addressOf(const std::string& seed) {
-    return Libsodium::make_address(Libsodium::make_key_pair(Libsodium::HexToBinary(seed)));
+    return test::TestAccount::fromSeedHex(seed).address;
 }
 
 class KeyStore : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include "platform/net/ChannelPushMessaging.h"
 #include "tests/support/DeepJson.h"
 #include "tests/support/FakeWebSocket.h"
+#include "tests/support/TempDir.h"
 
 namespace qv {
 namespace {
@@ -127,9 +128,8 @@ TEST_F(ScriptedChannel, ASilentOrRefusedChannelIsOpenedAgain) {
 }
 
 TEST(PushChannelLoopback, TheTokenArrivesOnTheTransportThreadAndSurvivesARestart) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("qv-push-" + std::to_string(::getpid()) + "-" +
-                      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const test::TempDir tmp{"qv-push"};
+    const auto& dir = tmp.path();
     devserver::DevServerOptions o;
     o.dataDir = dir.string();
     o.serviceAccount = false;
@@ -169,7 +169,6 @@ TEST(PushChannelLoopback, TheTokenArrivesOnTheTransportThreadAndSurvivesARestart
         EXPECT_EQ(count(), 1u);
     }
     server.stop();
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

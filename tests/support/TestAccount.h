@@ -1,7 +1,9 @@
 #pragma once
-// One builder for the accounts of tests: a fresh key pair and everything the
-// app and the servers derive from it.
+// One builder for the accounts of tests: a key pair and everything the app
+// and the servers derive from it.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "identity/crypto/Libsodium.h"
 
@@ -13,14 +15,19 @@ struct TestAccount {
     std::string address;       // "0x1k…"
     std::string boxPublicKey;  // the key friends encrypt notes to
 
-    static TestAccount fresh() {
-        const KeyPair pair = Libsodium::make_key_pair();
+    // A fresh random account.
+    static TestAccount fresh() { return fromSeed(Libsodium::make_key_pair().privateKey); }
+    // The account of a given seed, for tests that compare exact texts.
+    static TestAccount fromSeed(const std::vector<uint8_t>& seed) {
         TestAccount a;
-        a.seed = Libsodium::ByteToHex(pair.privateKey);
-        a.publicKey = Libsodium::ByteToHex(pair.publicKey);
+        a.seed = Libsodium::ByteToHex(seed);
+        a.publicKey = Libsodium::make_key_pair(seed);
         a.address = Libsodium::make_address(a.publicKey);
-        a.boxPublicKey = Libsodium::MakePublicKeyBox(pair.privateKey);
+        a.boxPublicKey = Libsodium::MakePublicKeyBox(seed);
         return a;
+    }
+    static TestAccount fromSeedHex(const std::string& seedHex) {
+        return fromSeed(Libsodium::HexToBinary(seedHex));
     }
     // The friend code others add this account with.
     std::string code() const { return address + "+" + boxPublicKey; }

@@ -262,7 +262,7 @@ TEST_F(WalletFixture, HistoryPagesKeepToTheirWalletAndNeverBlockPaging) {
 TEST_F(WalletFixture, TheKeyStoreReachesTheClient) {
     app->state<WalletLinks>().pushToken = [] { return std::string("tok-9"); };
     load();
-    const std::string seed = Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey);
+    const std::string seed = test::TestAccount::fresh().seed;
     ASSERT_TRUE(SignUpAndIn::AddWallet(*app, seed, pin));
     ASSERT_EQ(paths("/register/fcm").size(), 1u);
     EXPECT_EQ(http->sent[0].body()["address"], addressOf(4));

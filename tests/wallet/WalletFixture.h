@@ -18,6 +18,7 @@
 #include "platform/engine/View.h"
 #include "platform/net/HttpClient.h"
 #include "platform/text/PercentCodec.h"
+#include "tests/support/TestAccount.h"
 #include "wallet/WalletCommunication.h"
 
 namespace qv::wallettest {
@@ -80,8 +81,7 @@ struct WalletFixture : ::testing::Test {
         SignUpAndIn::GetAllWalletDictionary(*app, pin);
         WalletCommunication::installKeyStoreLink(*app);
         for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(SignUpAndIn::AddWallet(
-                *app, Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey), pin));
+            ASSERT_TRUE(SignUpAndIn::AddWallet(*app, test::TestAccount::fresh().seed, pin));
         http->sent.clear();  // the two push registrations of the added wallets
         app->scenes().registerScene(5, [this](View& root, AppProcess& a) { build(root, a); });
     }

@@ -20,6 +20,7 @@
 #include "server_link/ServerCommunication.h"
 #include "server_link/records/MessageCount.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv {
 namespace {
@@ -30,7 +31,9 @@ namespace fs = std::filesystem;
 // handlers record what arrives.
 struct TestPhone {
     std::unique_ptr<AppProcess> app;
-    std::string seed, publicKey, boxPublicKey, address;
+    test::TestAccount me = test::TestAccount::fresh();
+    const std::string &seed = me.seed, &publicKey = me.publicKey, &boxPublicKey = me.boxPublicKey,
+                      &address = me.address;
     Json counts;  // last "fetchAllMessageCountList" answer
     int countAnswers = 0;
     std::vector<MessageData> messages;
@@ -44,11 +47,6 @@ struct TestPhone {
               const std::shared_ptr<WebSocketFactory>& sockets) {
         app = AppProcess::onDisk(config, dir, /*virtualClock=*/false);
         app->webSockets = sockets;
-        KeyPair keys = Libsodium::make_key_pair();
-        seed = Libsodium::ByteToHex(keys.privateKey);
-        publicKey = Libsodium::ByteToHex(keys.publicKey);
-        boxPublicKey = Libsodium::MakePublicKeyBox(keys.privateKey);
-        address = Libsodium::make_address(publicKey);
         auto& p = app->prefs();
         p.SetString(prefkeys::MyAddress, address);
         p.SetString(prefkeys::MyPublicKey, publicKey);

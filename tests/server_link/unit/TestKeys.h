@@ -6,25 +6,16 @@
 #include <vector>
 
 #include "identity/crypto/Libsodium.h"
+#include "tests/support/TestAccount.h"
 
 namespace qv::testkeys {
 
-struct Account {
-    std::string seed;  // hex
-    std::string publicKey;
-    std::string boxPublicKey;
-    std::string address;
-};
+using Account = test::TestAccount;
 
 inline Account account(uint8_t first) {
     std::vector<uint8_t> seed(32);
     for (size_t i = 0; i < seed.size(); ++i) seed[i] = static_cast<uint8_t>(first + i);
-    Account a;
-    a.seed = Libsodium::ByteToHex(seed);
-    a.publicKey = Libsodium::make_key_pair(seed);
-    a.boxPublicKey = Libsodium::MakePublicKeyBox(seed);
-    a.address = Libsodium::make_address(a.publicKey);
-    return a;
+    return Account::fromSeed(seed);
 }
 
 inline std::vector<uint8_t> bytes(const std::string& hex) {
