@@ -452,8 +452,10 @@ TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
     if (tool.joinable()) tool.join();
     if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
     EXPECT_EQ(failures.load(), 0);
-    ASSERT_EQ(player.done, player.steps.size());
     View& root = *app->scenes().root();
+    ASSERT_EQ(player.done, player.steps.size())
+        << "Note: '" << root.find("Note")->text << "', Key: '" << root.find("Key")->text
+        << "', Nick: '" << root.find("Nick")->text << "'";
     EXPECT_EQ(root.find("Note")->text, "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 two");
     EXPECT_EQ(root.find("Key")->text, kKey);
     EXPECT_EQ(root.find("Nick")->text, "Zo\u00EB");
