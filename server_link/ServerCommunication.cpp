@@ -148,7 +148,8 @@ void ServerCommunication::onConnected(AppProcess& app, const std::shared_ptr<WsC
     if (const std::string token = global.currentFcmToken(); !token.empty())
         NetworkRequestEventHandler::registerFcmToken(app, token);
 
-    if (s.current) show(s.current->AndroidPushAlert, true);
+    if (s.current && app.prefs().GetInt(prefkeys::PushAlertDismissed) == 0)
+        show(s.current->AndroidPushAlert, true);
     if (app.prefs().GetInt(prefkeys::PushNotification) == prefkeys::NeverSet)
         app.prefs().SetInt(prefkeys::PushNotification, prefkeys::On);
 }

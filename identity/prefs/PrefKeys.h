@@ -40,6 +40,9 @@ inline std::string WalletName(int slot) {
 // Switches (integers, see Switch).
 inline constexpr Key PushNotification{"PushNotification", Type::Int};
 inline constexpr Key Vibration{"Vibration", Type::Int};
+// Set (1) once the notifications notice was dismissed with OK: it is not
+// shown again on later connections or starts.
+inline constexpr Key PushAlertDismissed{"PushAlertDismissed", Type::Int};
 
 // Selections carried from one screen to the next (strings).
 inline constexpr Key OppAddress{"OppAddress", Type::String};
@@ -64,12 +67,14 @@ inline constexpr Key PinLockedUntil{"PinLockedUntil", Type::String};
 
 // Every fixed-name key (the wallet slot keys come on top).
 inline constexpr Key all[] = {
-    MyPrivateKey,   MyPIN,         MyPublicKey,        MyBoxPublicKey,
-    MyAddress,      WalletLength,  PushNotification,   Vibration,
-    OppAddress,     OppNickName,   OppBoxPublicKey,    OppMessageInfoList,
-    CurrentThash,   FriendAddress, FriendBoxPublicKey, FriendNickName,
-    FriendTag,      NewFriendTag,  SignOutPending,     PinFailures,
-    PinLockedUntil,
+    MyPrivateKey,       MyPIN,           MyPublicKey,
+    MyBoxPublicKey,     MyAddress,       WalletLength,
+    PushNotification,   Vibration,       OppAddress,
+    OppNickName,        OppBoxPublicKey, OppMessageInfoList,
+    CurrentThash,       FriendAddress,   FriendBoxPublicKey,
+    FriendNickName,     FriendTag,       NewFriendTag,
+    SignOutPending,     PinFailures,     PinLockedUntil,
+    PushAlertDismissed,
 };
 
 // Integer switches: 0 never set, 1 off, 2 on.

@@ -1,6 +1,7 @@
 // The main scene: the server connection on "Main Camera", and "MainCanvas"
 // with the four pages, the bottom bar that switches them, and the pop-ups of
 // the server connection.
+#include "identity/prefs/PrefKeys.h"
 #include "platform/engine/Ui.h"
 #include "push/FirebaseInitializer.h"
 #include "push/NotificationManager.h"
@@ -110,7 +111,7 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     ui::onClick(retry, [&link] { link.retryAfterTooLarge(); });
     link.TooLargePopup = &tooLarge;
 
-    // Shown with every new connection: a small notice card, dismissed with OK.
+    // Shown with a new connection until dismissed with OK, once for good.
     // It sits just above the tab bar, below the reading screen's buttons.
     View& push =
         ui::panel(canvas, "AndroidPushAlert", kCard, {0, kContentBottom + 42}, {350, 72}, 16);
@@ -118,10 +119,13 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     ui::text(push, "Text",
              "Notifications tell you when a new note is waiting. "
              "You can turn them off in Settings.",
-             {-34, 0}, {260, 60}, 13, kInk, TextAlign::Left);
+             {-28, 0}, {248, 60}, 13, kInk, TextAlign::Left);
     View& pushOk = ui::button(push, "OkBtn", "OK", {138, 0}, {56, 36}, kAccent, ui::kWhite, 10);
     ui::label(pushOk).fontSize = 15;
-    ui::onClick(pushOk, [&push] { push.setActive(false); });
+    ui::onClick(pushOk, [&push, &app] {
+        push.setActive(false);
+        app.prefs().SetInt(prefkeys::PushAlertDismissed, 1);
+    });
     push.setActive(false);
     link.AndroidPushAlert = &push;
 }

@@ -82,3 +82,21 @@ TEST(MainSceneLayout, FirstRowsLieWholeInsideTheirViewport) {
 
 }  // namespace
 }  // namespace qv::desktop
+
+namespace qv::desktop {
+namespace {
+
+TEST(MainSceneLayout, NoticeTextKeepsClearOfItsAccentBarAndButton) {
+    Lists lists(0);
+    View& push = lists.at("MainCanvas/AndroidPushAlert");
+    push.setActive(true);
+    const SceneLayout layout = layoutScene(lists.phone.root());
+    const Rect bar = layout.find(&push.at("Accent"))->rect;
+    const Rect text = layout.find(&push.at("Text"))->rect;
+    const Rect ok = layout.find(&push.at("OkBtn"))->rect;
+    EXPECT_GE(text.x - bar.right(), 8.f);
+    EXPECT_GE(ok.x - text.right(), 8.f);
+}
+
+}  // namespace
+}  // namespace qv::desktop

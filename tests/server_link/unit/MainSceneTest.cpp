@@ -104,6 +104,32 @@ TEST_F(MainScene, ConnectingPillAndNetworkPopup) {
     EXPECT_FALSE(phone.shown("MainCanvas/NetworkFailPopup"));
 }
 
+TEST_F(MainScene, TheNotificationsNoticeStaysDismissedAfterOk) {
+    phone.run(40);
+    ASSERT_NE(sockets->last(), nullptr);
+    sockets->last()->acceptConnect();
+    phone.run(40);
+    ASSERT_TRUE(phone.shown("MainCanvas/AndroidPushAlert"));
+    phone.run(5000);  // shown until dismissed
+    EXPECT_TRUE(phone.shown("MainCanvas/AndroidPushAlert"));
+    phone.tap("MainCanvas/AndroidPushAlert/OkBtn");
+    EXPECT_FALSE(phone.shown("MainCanvas/AndroidPushAlert"));
+
+    // A new connection, and a new start of the main scene, do not bring it back.
+    sockets->autoAccept = true;
+    phone.network().up = false;
+    phone.run(40);
+    phone.network().up = true;
+    phone.run(200);
+    EXPECT_FALSE(phone.shown("MainCanvas/AndroidPushAlert"));
+    phone.load(kMainScene);
+    phone.run(200);
+    ASSERT_NE(sockets->last(), nullptr);
+    EXPECT_TRUE(sockets->last()->connectCalled);
+    EXPECT_FALSE(phone.shown("MainCanvas/AndroidPushAlert"));
+    EXPECT_EQ(phone.prefs().GetInt("PushAlertDismissed"), 1);
+}
+
 TEST(TabBarBehaviour, ShowsTheChosenPageAndHidesTheOtherThree) {
     View root;
     TabBarBehaviour tabs;
