@@ -565,13 +565,13 @@ void DevServer::stop() {
     auto& s = *impl_;
     if (!s.running) return;
     s.running = false;
-    // Abrupt on purpose: connections drop as in a crash, and the store is
-    // already durable after every request.
+    // Abrupt on purpose: connections drop as in a crash; every request that
+    // was answered is already committed.
     s.work.reset();
     s.io.stop();
     for (auto& t : s.threads) t.join();
     s.threads.clear();
-    // The I/O thread is gone: the sockets can be closed from here.
+    // The I/O threads are gone: the sockets can be closed from here.
     for (auto* all : {&s.sessions, &s.channels}) {
         for (auto& [key, weak] : *all)
             if (auto session = weak.lock()) session->drop();
