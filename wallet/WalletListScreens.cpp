@@ -1,5 +1,7 @@
 #include "wallet/WalletListScreens.h"
 
+#include <stdexcept>
+
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/AppProcess.h"
@@ -225,6 +227,7 @@ std::string makeWalletSetting::deleteQuestion(const std::string& name) {
 
 void makeWalletSetting::makeWalletForSetting() {
     show(DeletePopup, false);
+    show(ErrorPopup, false);
     const int n = walletLength(app_);
     rows.show(static_cast<size_t>(std::max(n, 0)),
               [this](View& row, size_t index) { fillRow(row, index); });
@@ -260,8 +263,13 @@ void makeWalletSetting::ConfirmDelete() {
     const std::string name = std::exchange(pending_, {});
     try {
         SignUpAndIn::DeleteCertainWallet(app_, name);
-    } catch (const KeyStoreError& e) {
-        showPopUp(app_, std::string("The wallet could not be deleted: ") + e.what());
+    } catch (const std::runtime_error& e) {  // the key store's checks or a failed write
+        makeWalletForSetting();
+        const std::string message = std::string("The wallet could not be deleted: ") + e.what();
+        if (!ErrorPopup) return showPopUp(app_, message);
+        setChildText(*ErrorPopup, "Card/Message", message);
+        ErrorPopup->setActive(true);
+        return;
     }
     makeWalletForSetting();
 }

@@ -99,6 +99,9 @@ class makeWalletSetting : public Component {
     // children: "Card/Message", "Card/KeyBox" (hidden) with "Card/KeyBox/KeyText",
     // "Card/ShowKeyBtn", "Card/DeleteBtn", "Card/CancelBtn".
     View* DeletePopup = nullptr;
+    // A failed delete is told here, on the page the user is on; children
+    // "Card/Message" and "Card/OkBtn".
+    View* ErrorPopup = nullptr;
 
     void onEnable() override { makeWalletForSetting(); }
     void makeWalletForSetting();

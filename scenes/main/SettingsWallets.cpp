@@ -45,6 +45,16 @@ View& buildDeletePopup(View& page) {
     return popup;
 }
 
+View& buildErrorPopup(View& page) {
+    View& popup = ui::popup(page, "WalletErrorPopup");
+    ui::panel(popup, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
+    View& card = ui::panel(popup, "Card", kCard, {0, 20}, {340, 240}, 18);
+    ui::text(card, "Message", "", {0, 40}, {300, 130}, 15, kInk).multiline = true;
+    View& ok = ui::button(card, "OkBtn", "OK", {0, -80}, {280, 44}, kPageBackground, kAccent, 22);
+    ui::onClick(ok, [&popup] { popup.setActive(false); });
+    return popup;
+}
+
 }  // namespace
 
 void buildWalletSettings(View& settings, AppProcess& app) {
@@ -65,6 +75,7 @@ void buildWalletSettings(View& settings, AppProcess& app) {
     list.rows.ordersPanel = &content;
     list.rows.maxOrders = 10;
     list.DeletePopup = &buildDeletePopup(page);
+    list.ErrorPopup = &buildErrorPopup(page);
     ui::onClick(list.DeletePopup->at("Card/DeleteBtn"), [&list] { list.ConfirmDelete(); });
 
     // Reached from "Security"; back returns there.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "tests/support/FaultLoop.h"
 #include "tests/wallet_screens/WalletPhone.h"
 
 namespace qv::test {
@@ -201,6 +202,41 @@ TEST(WalletSettings, DeletingAsksFirstNamesTheWalletAndOffersTheKey) {
     EXPECT_FALSE(phone.store().walletKeyDictionary.contains("wallet2"));
     EXPECT_FALSE(phone.exists(second));
     EXPECT_FALSE(phone.shown(phone.settingRow(0) + "/deleteBtn"));
+}
+
+TEST(WalletSettings, AFailedDeleteIsToldOnTheSettingsPageAndKeepsTheWallet) {
+    forEveryWriteFailure([](int failAt) {
+        WalletPhone phone;
+        if (!SignUpAndIn::AddWallet(phone.app(), freshSeed())) {
+            ADD_FAILURE() << "no second wallet";
+            return false;
+        }
+        phone.openWalletSettings();
+        const std::string second = phone.settingRow(1);
+        phone.tap(second + "/deleteBtn");
+        armWriteFault(phone.app(), failAt);
+        phone.tap(kDeletePopup + "/Card/DeleteBtn");
+        phone.run(100);
+        const bool failed = phone.app().writeFaults()->fired();
+        const std::string errorPopup = kAccountSecurity + "/WalletErrorPopup";
+        EXPECT_TRUE(phone.shown(kAccountSecurity));
+        EXPECT_FALSE(phone.shown(kDeletePopup));
+        if (failed) {
+            EXPECT_TRUE(phone.shown(errorPopup));
+            EXPECT_NE(phone.text(errorPopup + "/Card/Message").find("could not be deleted"),
+                      std::string::npos);
+            EXPECT_EQ(phone.walletCount(), 2);
+            EXPECT_TRUE(phone.store().walletKeyDictionary.contains("wallet2"));
+            EXPECT_TRUE(phone.shown(second));
+            phone.tap(errorPopup + "/Card/OkBtn");
+            EXPECT_FALSE(phone.shown(errorPopup));
+        } else {
+            EXPECT_FALSE(phone.shown(errorPopup));
+            EXPECT_EQ(phone.walletCount(), 1);
+            EXPECT_FALSE(phone.exists(second));
+        }
+        return failed;
+    });
 }
 
 }  // namespace
