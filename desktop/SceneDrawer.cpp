@@ -13,6 +13,7 @@
 #include "desktop/TextureCache.h"
 #include "desktop/WideChars.h"
 #include "platform/engine/Effects.h"
+#include "platform/theme/Theme.h"
 
 namespace qv::desktop {
 
@@ -339,8 +340,9 @@ class Drawer {
         fill(item.rect, bg, v.cornerRadius, item.alpha);
         const bool empty = v.text.empty();
         const std::string shown = empty ? v.placeholder : (v.password ? masked(v.text) : v.text);
+        // A placeholder in the muted text colour: a faded one fell to 2.9:1.
         Color tc = v.textColor;
-        if (empty) tc.a *= 0.45f;
+        if (empty) tc = Color{theme::kMuted.r, theme::kMuted.g, theme::kMuted.b, tc.a};
         drawText(item.rect, shown, v.fontSize * item.scale, tc,
                  v.align == TextAlign::Center ? TextAlign::Center : v.align, item.alpha,
                  !v.multiline, kInputPadding);

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <cmath>
+
 #include "TestScene.h"
 #include "desktop/DesktopApp.h"
 #include "desktop/Fonts.h"
@@ -41,6 +43,31 @@ TEST(SoftwareSurface, TextShowsInItsColourAtTheScreenSize) {
     EXPECT_EQ(countPixels(shot, below, reddish), 0) << "and nowhere else";
     EXPECT_GT(countPixels(shot, below, [](Rgb c) { return c.r == 240 && c.g == 240; }), 390 * 400)
         << "the background panel fills the screen";
+}
+
+double luminance(Rgb c) {
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(c.r) + 0.7152 * lin(c.g) + 0.0722 * lin(c.b);
+}
+
+TEST(SoftwareSurface, PlaceholderTextKeepsReadableContrast) {
+    auto app = appWithScene([](View& root) {
+        ui::page(root, "Background", ui::kWhite);
+        View& field = ui::input(root, "Field", "Nickname", {0, 200}, {300, 48});
+        field.color = ui::kWhite;
+        field.fontSize = 18;
+    });
+    SoftwareSurface surface(*app);
+    const RgbPicture shot = surface.capture();
+    const Rect r = rectOf({0, 200}, {300, 48});
+    double darkest = 1;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.bottom()); ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.right()); ++x)
+            darkest = std::min(darkest, luminance(pixel(shot, x, y)));
+    EXPECT_GE((1.0 + 0.05) / (darkest + 0.05), 4.5) << "the placeholder on a white field";
 }
 
 TEST(SoftwareSurface, ScaledSurfaceDrawsTheSameLayoutLarger) {
