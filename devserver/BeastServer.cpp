@@ -178,6 +178,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
                   });
     }
 
+    // From any thread: reads the next request, on this connection's strand.
+    void resume() {
+        net::post(ws_.get_executor(), [self = shared_from_this()] { self->read(); });
+    }
+
     // Only once the I/O threads are gone (stop), or on this connection's strand.
     void drop() {
         closed_ = true;
@@ -209,11 +214,12 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             }
             std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.clear();
+            // The next read waits until this request is handled (resume): a
+            // peer that floods the server queues one request, not many.
             if (self->channel_)
                 self->server_.submit({self, std::move(text), {}});
             else
                 self->server_.submit({self, {}, MessageServer::parse(text)});
-            self->read();
         });
     }
 
@@ -459,6 +465,13 @@ void DevServer::Impl::submit(Request request) {
 void DevServer::Impl::runBatch(std::vector<Request>& batch) {
     std::lock_guard lock(logicMutex);
     std::vector<std::pair<WsSession*, std::vector<Delivery>>> answers;
+    // Whatever happens to the batch, its connections read on afterwards.
+    struct Resume {
+        std::vector<Request>& batch;
+        ~Resume() {
+            for (auto& r : batch) r.from->resume();
+        }
+    } resume{batch};
     try {
         Database::Transaction group(store->db());
         for (auto& r : batch) {
