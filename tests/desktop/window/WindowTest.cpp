@@ -382,7 +382,8 @@ TEST(DesktopWindow, SignInKeyFieldTakesPasteAndTyping) {
 
 #ifdef QV_XDOTOOL
 // The same typing through the X server: xdotool sends key presses (with
-// keys remapped for characters the keyboard lacks) to the window, as a
+// keys remapped for characters the keyboard lacks, slowly enough for the
+// window to read each before the next remapping) to the window, as a
 // person's keyboard would. xdotool runs beside the loop, which keeps pumping.
 TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
     auto app = AppProcess::inMemory();
@@ -435,8 +436,8 @@ TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
     player.steps = {
         clickOn("Note"),
         editing(a, "Note"),
-        xdotool({"type --delay 150 'Gr\u00FC\u00DFe \u65E5\u672C\u8A9E'", "key Return",
-                 "type --delay 150 '\U0001F600 two'"}),
+        xdotool({"type --delay 400 'Gr\u00FC\u00DFe \u65E5\u672C\u8A9E'", "key Return",
+                 "type --delay 400 '\U0001F600 two'"}),
         textIs(a, "Note", "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 two"),
         [&a](SDL_Window*) { return a.clipboard->setText(kKey), true; },
         clickOn("Key"),
@@ -445,7 +446,7 @@ TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
         textIs(a, "Key", kKey),
         clickOn("Nick"),
         editing(a, "Nick"),
-        xdotool({"type --delay 150 'Zo\u00EB'"}),
+        xdotool({"type --delay 400 'Zo\u00EB'"}),
         textIs(a, "Nick", "Zo\u00EB"),
     };
     const int rc = player.run(*app);
