@@ -18,6 +18,7 @@
 #include "platform/net/BeastWebSocketFactory.h"
 #include "server_link/WsClient.h"
 #include "server_link/records/QuorvelTransaction.h"
+#include "tests/devserver/TestAccounts.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestAccount.h"
 
@@ -26,7 +27,7 @@ namespace {
 using namespace qv;
 using Clock = std::chrono::steady_clock;
 
-struct Peer : test::TestAccount {
+struct Peer : testing::Account {
     std::shared_ptr<WsClient> client;
 };
 
@@ -36,24 +37,11 @@ int64_t unixMs() {
         .count();
 }
 
+// A signed note of 200 bytes, built as the tests build theirs.
 std::string signedMessage(const Peer& from, const Peer& to) {
-    const auto nonce = Libsodium::make_Nonce();
-    SendTransactionChunk c;
-    c.version = "0.0.9";
-    c.from = from.address;
-    c.to = to.address;
-    c.transactional_data = Libsodium::ByteToHex(
-        Libsodium::make_Box(std::string(200, 'n'), nonce, Libsodium::HexToBinary(from.seed),
-                            Libsodium::HexToBinary(to.boxPublicKey)));
-    c.nonce = Libsodium::ByteToHex(nonce);
-    c.timestamp = unixMs() * 1000;
-    c.box_public_key = from.boxPublicKey;
-    const auto thash = Libsodium::SHA256Hash(chunkText(c));
-    nlohmann::ordered_json f;
-    f["type"] = "messaging";
-    f["data"] = QuorvelTransaction(c, thash, from.publicKey,
-                                   Libsodium::make_signature(thash, from.seed, from.publicKey));
-    return f.dump();
+    return testing::frameText(
+        "messaging",
+        nlohmann::ordered_json(from.sign(from.message(to, std::string(200, 'n'), unixMs()))));
 }
 
 void BM_DevServerRelay100Clients(benchmark::State& state) {
@@ -69,7 +57,7 @@ void BM_DevServerRelay100Clients(benchmark::State& state) {
 
     std::vector<Peer> peers(kClients);
     for (auto& p : peers) {
-        static_cast<test::TestAccount&>(p) = test::TestAccount::fresh();
+        static_cast<testing::Account&>(p) = testing::Account::make();
         p.client = std::make_shared<WsClient>(sockets,
                                               "ws://" + server.host() + "/websocket/" + p.address);
         std::promise<void> open;
