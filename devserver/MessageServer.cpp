@@ -292,13 +292,17 @@ void MessageServer::spam(Out& out, const std::string& me, const std::string& top
 // --- unsigned requests: they read or change only the connection's own data
 
 void MessageServer::countList(Out& out, const std::string& me) {
-    json map = json::object();
+    auto counts = store_.countsFor(me);
+    json::object_t map;
+    map.reserve(counts.size());
     ReplyBudget room(options_.maxReplyBytes, "fetchAllMessageCountList");
-    for (const auto& [sender, count] : store_.countsFor(me)) {
+    for (auto& [sender, count] : counts) {
         if (!room.take(sender.size() + 24)) break;  // "sender":count,
-        map[sender] = count;
+        // The store groups by sender, so each key is new: append without the
+        // ordered map's linear search for an existing key.
+        map.json::object_t::Container::emplace_back(std::move(sender), json(count));
     }
-    reply(out, "fetchAllMessageCountList", map, code::OK);
+    reply(out, "fetchAllMessageCountList", json(std::move(map)), code::OK);
 }
 
 void MessageServer::contentList(Out& out, const std::string& me, const json& data) {

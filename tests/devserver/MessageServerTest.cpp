@@ -244,6 +244,26 @@ TEST_F(ServerFixture, CountContentConfirmRoad) {
               json::object());
 }
 
+// The count map for several senders, byte for byte: newest sender first, a tie
+// broken by address.
+TEST_F(ServerFixture, CountMapOfSeveralSendersInItsWireOrder) {
+    const Account d = Account::make();
+    const int64_t t0 = now;
+    ASSERT_EQ(ask(a, "messaging", json(a.sign(a.message(b, "1", t0))))["code"], code::OK);
+    ASSERT_EQ(ask(c, "messaging", json(c.sign(c.message(b, "2", t0 + 2))))["code"], code::OK);
+    ASSERT_EQ(ask(d, "messaging", json(d.sign(d.message(b, "3", t0 + 2))))["code"], code::OK);
+    ASSERT_EQ(ask(a, "messaging", json(a.sign(a.message(b, "4", t0 + 1))))["code"], code::OK);
+
+    const auto& [first, second] = std::minmax(c.address, d.address);
+    const auto entry = [](const std::string& sender, int64_t ms, int count) {
+        return "\"" + sender + "\":{\"last_timestamp\":" + std::to_string(ms * 1000) +
+               ",\"count\":" + std::to_string(count) + "}";
+    };
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"].dump(),
+              "{" + entry(first, t0 + 2, 1) + "," + entry(second, t0 + 2, 1) + "," +
+                  entry(a.address, t0 + 1, 2) + "}");
+}
+
 TEST_F(ServerFixture, SpamReportTurnsMessagesIntoSendFailures) {
     const auto waiting = a.sign(a.message(b, "before", now));
     ask(a, "messaging", json(waiting));
