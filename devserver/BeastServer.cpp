@@ -26,6 +26,7 @@
 #include "devserver/MessageServer.h"
 #include "devserver/PushService.h"
 #include "devserver/Store.h"
+#include "devserver/StoreLocation.h"
 #include "devserver/WalletServer.h"
 #include "devserver/WalletStore.h"
 #include "devserver/WireChecks.h"
@@ -68,11 +69,11 @@ class WsSession;
 
 struct DevServer::Impl {
     DevServerOptions options;
-    std::optional<Store> store;
+    std::unique_ptr<Store> store;
     std::optional<ServiceAccount> service;
     std::optional<MessageServer> logic;
     // The wallet's ledger and push registrations (walletStore->pushTokens).
-    std::optional<WalletStore> walletStore;
+    std::unique_ptr<WalletStore> walletStore;
     std::optional<WalletServer> wallet;
     std::optional<PushService> push;
     std::multimap<std::string, std::weak_ptr<WsSession>> sessions;  // by address
@@ -473,11 +474,11 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
         }
     } resume{batch};
     try {
-        Database::Transaction group(store->db());
+        Store::Transaction group(*store);
         for (auto& r : batch) {
             try {
                 // A store failure refuses this request only; the connection stays.
-                Database::Transaction one(store->db());
+                Store::Transaction one(*store);
                 auto out = r.from->channel() ? channelText(*r.from, r.text)
                                              : logic->onText(r.from->address(), r.parsed);
                 one.commit();
@@ -534,10 +535,15 @@ void DevServer::start() {
     if (s.running) return;
     if (s.acceptor) throw std::logic_error("a stopped DevServer is not started again");
     namespace fs = std::filesystem;
+    const StoreLocation at = s.options.store.empty()
+                                 ? StoreLocation{StoreLocation::Kind::Sqlite, s.options.dataDir}
+                                 : parseStoreLocation(s.options.store);
+    if (s.options.dataDir.empty() && at.kind == StoreLocation::Kind::Sqlite)
+        s.options.dataDir = at.where;
     if (s.options.dataDir.empty()) throw std::invalid_argument("devserver needs a data directory");
     fs::create_directories(s.options.dataDir);
     fs::permissions(s.options.dataDir, fs::perms::owner_all, fs::perm_options::replace);
-    s.store.emplace(s.options.dataDir + "/devserver.db");
+    s.store = openStore(at);
     if (s.options.serviceAccount) {
         const std::string seedFile = s.options.serviceSeedFile.empty()
                                          ? s.options.dataDir + "/service-seed"
@@ -546,7 +552,7 @@ void DevServer::start() {
         s.service->writePublicFile(s.options.dataDir + "/service-account.json");
     }
     s.logic.emplace(*s.store, s.options, s.service, [&s](const std::string& l) { s.log(l); });
-    s.walletStore.emplace(s.options.dataDir + "/wallet.db");
+    s.walletStore = openWalletStore(at);
     s.wallet.emplace(*s.walletStore, s.options, [&s](const std::string& l) { s.log(l); });
     s.routes = {{"/clearFcmToken", &Impl::clearFcmToken}};
     if (!s.options.walletPathPrefix.empty())

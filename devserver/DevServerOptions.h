@@ -9,8 +9,10 @@ namespace qv::devserver {
 
 struct DevServerOptions {
     std::string listenHost = "127.0.0.1";
-    uint16_t port = 0;            // 0: any free port (see DevServer::port())
-    std::string dataDir;          // SQLite file and the service account live here
+    uint16_t port = 0;    // 0: any free port (see DevServer::port())
+    std::string dataDir;  // the service account lives here, and the SQLite store
+    // "sqlite:DIR" or "postgresql://…" (devserver/StoreLocation.h); empty: SQLite in dataDir.
+    std::string store;
     std::string serviceSeedFile;  // empty: <dataDir>/service-seed
     bool serviceAccount = true;   // the built-in contact that answers notes
 

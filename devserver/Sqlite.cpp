@@ -89,25 +89,22 @@ int Database::changes() const {
     return sqlite3_changes(db_);
 }
 
-Database::Transaction::Transaction(Database& db) : db_(db), nested_(db.depth_ > 0) {
-    db_.exec(nested_ ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
-    ++db_.depth_;
+void Database::begin() {
+    exec(depth_ > 0 ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    ++depth_;
 }
 
-Database::Transaction::~Transaction() {
-    if (!done_) {
-        try {
-            db_.exec(nested_ ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
-        } catch (...) {
-        }
-        --db_.depth_;
+void Database::commit() {
+    exec(depth_ > 1 ? "RELEASE nested" : "COMMIT");
+    --depth_;
+}
+
+void Database::rollback() noexcept {
+    try {
+        exec(depth_ > 1 ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
+    } catch (...) {
     }
-}
-
-void Database::Transaction::commit() {
-    db_.exec(nested_ ? "RELEASE nested" : "COMMIT");
-    done_ = true;
-    --db_.depth_;
+    --depth_;
 }
 
 }  // namespace qv::devserver

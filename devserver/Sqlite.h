@@ -1,18 +1,14 @@
 #pragma once
 // A thin RAII layer over SQLite: parameterised statements only.
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "devserver/StoreError.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace qv::devserver {
-
-class StoreError : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
-};
 
 class Statement {
   public:
@@ -45,20 +41,10 @@ class Database {
     Statement prepare(const char* sql) { return Statement(db_, sql); }
     int changes() const;
 
-    // All statements run inside commit together, or not at all. Inside an
-    // open transaction it is a savepoint: its commit keeps its statements for
-    // the outer commit, its rollback undoes them alone.
-    class Transaction {
-      public:
-        explicit Transaction(Database& db);
-        ~Transaction();
-        void commit();
-
-      private:
-        Database& db_;
-        bool nested_ = false;
-        bool done_ = false;
-    };
+    // A transaction (see Transactional), a savepoint when one is open.
+    void begin();
+    void commit();
+    void rollback() noexcept;
 
   private:
     sqlite3* db_ = nullptr;

@@ -1,13 +1,17 @@
 #pragma once
-// Everything the reference server keeps, in one SQLite file: waiting messages,
-// send-failed maps, spam reports, seen transaction hashes, push tokens.
+// Everything the message server keeps: waiting messages, send-failed maps,
+// spam reports, seen transaction hashes, push tokens and channels. Two
+// implementations: SqliteStore (one file, one instance) and PgStore (one
+// PostgreSQL database that several instances share). Open one with openStore
+// (devserver/StoreLocation.h).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "devserver/Sqlite.h"
+#include "devserver/StoreError.h"
+#include "devserver/Transactional.h"
 #include "server_link/records/MessageCount.h"
 #include "server_link/records/MessageData.h"
 
@@ -27,48 +31,54 @@ struct FailedEntry {
     std::string envelope;
 };
 
-class Store {
+// Lists come in the order their entries were stored unless said otherwise.
+class Store : public Transactional {
   public:
-    explicit Store(const std::string& dbPath);
-    // For a transaction around several requests (the server's group commit).
-    Database& db() { return db_; }
-
     // Waiting messages.
-    bool addMessage(const StoredMessage& m);  // false when the thash is already there
-    std::vector<std::pair<std::string, MessageCount>> countsFor(const std::string& recipient);
-    std::vector<MessageData> messagesFrom(const std::string& recipient, const std::string& sender);
-    std::optional<MessageData> messageByThash(const std::string& recipient,
-                                              const std::string& sender, const std::string& thash);
-    bool deleteMessage(const std::string& recipient, const std::string& sender,
-                       const std::string& thash);
-    std::vector<StoredMessage> receivedBefore(int64_t ms);
-    std::vector<StoredMessage> waiting(const std::string& sender, const std::string& recipient);
+    virtual bool addMessage(const StoredMessage& m) = 0;  // false when the thash is already there
+    // Per sender: the count and the newest timestamp, newest sender first.
+    virtual std::vector<std::pair<std::string, MessageCount>> countsFor(
+        const std::string& recipient) = 0;
+    // By timestamp, then as stored.
+    virtual std::vector<MessageData> messagesFrom(const std::string& recipient,
+                                                  const std::string& sender) = 0;
+    virtual std::optional<MessageData> messageByThash(const std::string& recipient,
+                                                      const std::string& sender,
+                                                      const std::string& thash) = 0;
+    virtual bool deleteMessage(const std::string& recipient, const std::string& sender,
+                               const std::string& thash) = 0;
+    virtual std::vector<StoredMessage> receivedBefore(int64_t ms) = 0;
+    virtual std::vector<StoredMessage> waiting(const std::string& sender,
+                                               const std::string& recipient) = 0;
 
-    // Send-failed maps: a waiting message moves to its sender's map.
-    void moveToFailed(const StoredMessage& m);
-    void addFailed(const std::string& sender, const FailedEntry& entry);
-    std::vector<FailedEntry> failedOf(const std::string& sender);
-    bool deleteFailed(const std::string& sender, const std::string& recipient,
-                      const std::string& thash);
+    // Send-failed maps. A waiting message moves to its sender's map; false when
+    // it was no longer waiting (read, or moved by another instance meanwhile).
+    virtual bool moveToFailed(const StoredMessage& m) = 0;
+    virtual void addFailed(const std::string& sender, const FailedEntry& entry) = 0;
+    virtual std::vector<FailedEntry> failedOf(const std::string& sender) = 0;
+    virtual bool deleteFailed(const std::string& sender, const std::string& recipient,
+                              const std::string& thash) = 0;
 
-    // Spam reports, in the order they were made.
-    bool addSpam(const std::string& reporter, const std::string& target);
-    bool removeSpam(const std::string& reporter, const std::string& target);
-    bool isSpam(const std::string& reporter, const std::string& target);
-    std::vector<std::string> spamList(const std::string& reporter);
+    // Spam reports.
+    virtual bool addSpam(const std::string& reporter, const std::string& target) = 0;
+    virtual bool removeSpam(const std::string& reporter, const std::string& target) = 0;
+    virtual bool isSpam(const std::string& reporter, const std::string& target) = 0;
+    virtual std::vector<std::string> spamList(const std::string& reporter) = 0;
 
     // Replay guard: false when the thash was seen before.
-    bool markSeen(const std::string& thash, int64_t nowMs);
-    void forgetSeenBefore(int64_t ms);
+    virtual bool markSeen(const std::string& thash, int64_t nowMs) = 0;
+    virtual void forgetSeenBefore(int64_t ms) = 0;
 
     // Push registrations per (address, token): a device registers its token for
-    // the account it runs; an address keeps its newest kMaxPushTokens.
+    // the account it runs; an address keeps its newest kMaxPushTokens, listed
+    // oldest first.
     static constexpr int kMaxPushTokens = 8;
-    void addPushToken(const std::string& address, const std::string& token, int64_t nowMs);
-    bool removePushToken(const std::string& address, const std::string& token);
-    std::vector<std::string> pushTokens(const std::string& address);
-    void setSubscribed(const std::string& address, bool on);
-    std::optional<bool> subscribed(const std::string& address);
+    virtual void addPushToken(const std::string& address, const std::string& token,
+                              int64_t nowMs) = 0;
+    virtual bool removePushToken(const std::string& address, const std::string& token) = 0;
+    virtual std::vector<std::string> pushTokens(const std::string& address) = 0;
+    virtual void setSubscribed(const std::string& address, bool on) = 0;
+    virtual std::optional<bool> subscribed(const std::string& address) = 0;
 
     // Push channels: tokens handed out, and per token whether a push waits for
     // its channel to come back and whether one is showing on the device.
@@ -76,14 +86,11 @@ class Store {
         bool pending = false;
         bool showing = false;
     };
-    void addChannel(const std::string& token);
-    std::optional<ChannelFlags> channel(const std::string& token);
-    void setChannel(const std::string& token, ChannelFlags flags);
+    virtual void addChannel(const std::string& token) = 0;
+    virtual std::optional<ChannelFlags> channel(const std::string& token) = 0;
+    virtual void setChannel(const std::string& token, ChannelFlags flags) = 0;
 
-    bool markWelcomed(const std::string& address);  // false when done before
-
-  private:
-    Database db_;
+    virtual bool markWelcomed(const std::string& address) = 0;  // false when done before
 };
 
 }  // namespace qv::devserver

@@ -174,7 +174,8 @@ WalletReply WalletServer::getBalance(const json& body) {
         return *refused;
     int64_t units = 0;
     {
-        Database::Transaction tx(store_.db());
+        WalletStore::Transaction tx(store_);
+        store_.lockBalances({s.address}, kToken);
         grantOnFirstSight(s.address);
         units = store_.balance(s.address, kToken);
         tx.commit();
@@ -202,10 +203,13 @@ WalletReply WalletServer::sendToken(const json& body) {
     if (!units) return refuse("422", 200, "the amount is not a positive amount of points");
 
     // The replay mark, the debit and the credit commit together or not at all;
-    // the transaction holds SQLite's write lock, so no other send from the same
-    // wallet can read the balance in between.
-    Database::Transaction tx(store_.db());
+    // the transaction holds both balances, so no other send from the same
+    // wallet, on this instance or another, can read them in between. The replay
+    // mark is a unique key: of two instances taking the same transfer, the
+    // second waits for the first and then finds it seen.
+    WalletStore::Transaction tx(store_);
     if (!store_.markSeen(s.hash, now())) return refuse("208", 200, "transfer seen before");
+    store_.lockBalances({s.address, to}, kToken);
     grantOnFirstSight(s.address);
     if (!store_.addUnits(s.address, kToken, -*units)) {
         tx.commit();  // the hash stays seen: this signed transfer cannot come back later
@@ -259,7 +263,8 @@ WalletReply WalletServer::fcm(const json& body, bool registering) {
 bool WalletServer::grant(const std::string& address, const std::string& points) {
     const auto units = parsePointUnits(points);
     if (!isAddress(address) || !units) return false;
-    Database::Transaction tx(store_.db());
+    WalletStore::Transaction tx(store_);
+    store_.lockBalances({address}, kToken);
     if (!store_.addUnits(address, kToken, *units)) return false;
     store_.addEntry(kToken, {"GetFreePrize", "", address, *units, now() * 1000});
     tx.commit();

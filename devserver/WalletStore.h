@@ -1,14 +1,16 @@
 #pragma once
-// The wallet server's ledger, in its own SQLite file beside the message store:
-// balances in exact integer units, the history entries, the transfer hashes
-// already seen, the addresses that had their development grant, and the push
-// registrations per (address, token).
+// The wallet server's ledger: balances in exact integer units, the history
+// entries, the transfer hashes already seen, the addresses that had their
+// development grant, and the push registrations per (address, token). Two
+// implementations: SqliteWalletStore (its own file beside the message store)
+// and PgWalletStore (one PostgreSQL database that several instances share).
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "devserver/Sqlite.h"
+#include "devserver/StoreError.h"
+#include "devserver/Transactional.h"
 
 namespace qv::devserver {
 
@@ -23,32 +25,28 @@ struct LedgerEntry {
     int64_t timestamp = 0;  // microseconds
 };
 
-class WalletStore {
+class WalletStore : public Transactional {
   public:
-    explicit WalletStore(const std::string& dbPath);
-
-    Database& db() { return db_; }
-
-    // Inside a transaction of the caller.
-    int64_t balance(const std::string& address, const std::string& token);
+    // Inside a transaction of the caller. Before it reads or changes balances,
+    // a transaction holds them (lockBalances): no other transaction, of this
+    // instance or another, changes them until it ends.
+    virtual void lockBalances(std::vector<std::string> addresses, const std::string& token) = 0;
+    virtual int64_t balance(const std::string& address, const std::string& token) = 0;
     // Adds (or with a negative delta takes) units; false when the result
     // would not fit in 64 bits or would go below zero (nothing changed then).
-    bool addUnits(const std::string& address, const std::string& token, int64_t delta);
-    void addEntry(const std::string& token, const LedgerEntry& entry);
-    bool markSeen(const std::string& thash, int64_t nowMs);  // false when seen before
-    bool markGranted(const std::string& address);            // false when granted before
+    virtual bool addUnits(const std::string& address, const std::string& token, int64_t delta) = 0;
+    virtual void addEntry(const std::string& token, const LedgerEntry& entry) = 0;
+    virtual bool markSeen(const std::string& thash, int64_t nowMs) = 0;  // false when seen before
+    virtual bool markGranted(const std::string& address) = 0;  // false when granted before
 
     // Newest first, timestamp <= bound, at most `limit`.
-    std::vector<LedgerEntry> history(const std::string& address, const std::string& token,
-                                     int64_t bound, int limit);
+    virtual std::vector<LedgerEntry> history(const std::string& address, const std::string& token,
+                                             int64_t bound, int limit) = 0;
 
-    // Push registrations, for the push channel to reach a wallet's devices.
-    void registerPush(const std::string& address, const std::string& token);
-    void clearPush(const std::string& address, const std::string& token);
-    std::vector<std::string> pushTokens(const std::string& address);
-
-  private:
-    Database db_;
+    // Push registrations, for the push channel to reach a wallet's devices; oldest first.
+    virtual void registerPush(const std::string& address, const std::string& token) = 0;
+    virtual void clearPush(const std::string& address, const std::string& token) = 0;
+    virtual std::vector<std::string> pushTokens(const std::string& address) = 0;
 };
 
 }  // namespace qv::devserver

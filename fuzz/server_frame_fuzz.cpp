@@ -4,13 +4,14 @@
 #include <optional>
 
 #include "devserver/MessageServer.h"
+#include "devserver/SqliteStore.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
 
 qv::devserver::MessageServer& server() {
     static qv::fuzz::TempFolder dir;
-    static qv::devserver::Store store(dir.path + "/devserver.db");
+    static qv::devserver::SqliteStore store(dir.path + "/devserver.db");
     static qv::devserver::MessageServer logic = [] {
         qv::devserver::DevServerOptions o;
         o.nowMs = [] { return int64_t{1767225600000}; };

@@ -1,6 +1,7 @@
 // A body posted to the reference wallet server, on each of its paths: the
 // first byte picks the path, the rest is the body as it came.
 
+#include "devserver/SqliteWalletStore.h"
 #include "devserver/WalletServer.h"
 #include "fuzz/FuzzInput.h"
 
@@ -8,7 +9,7 @@ namespace {
 
 qv::devserver::WalletServer& server() {
     static qv::fuzz::TempFolder dir;
-    static qv::devserver::WalletStore store(dir.path + "/wallet.db");
+    static qv::devserver::SqliteWalletStore store(dir.path + "/wallet.db");
     static qv::devserver::WalletServer logic = [] {
         qv::devserver::DevServerOptions o;
         o.nowMs = [] { return int64_t{1767225600000}; };

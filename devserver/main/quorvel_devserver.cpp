@@ -1,29 +1,35 @@
-// quorvel-devserver --listen 127.0.0.1:PORT --data-dir DIR [options]
+// quorvel-devserver --listen 127.0.0.1:PORT --data-dir DIR [--store STORE] [options]
 // quorvel-devserver --data-dir DIR --grant ADDRESS POINTS   (credit, then exit)
 #include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "devserver/DevServer.h"
+#include "devserver/StoreLocation.h"
 #include "devserver/WalletServer.h"
-#include "devserver/WalletStore.h"
 
 namespace {
 
-const char* kUsage = R"(usage: quorvel-devserver --listen HOST:PORT --data-dir DIR [options]
-       quorvel-devserver --data-dir DIR --grant ADDRESS POINTS [--grant ...]
+const char* kUsage =
+    R"(usage: quorvel-devserver --listen HOST:PORT --data-dir DIR [--store STORE] [options]
+       quorvel-devserver --data-dir DIR [--store STORE] --grant ADDRESS POINTS [--grant ...]
 
 The message server (WebSocket "/websocket/ADDRESS", POST "/clearFcmToken"), the
 push service (WebSocket "/push": a device's token, and "New note" while its app
 is away) and the wallet server (POST PREFIX"/getBalance", "/sendToken",
 "/getTransaction", "/register/fcm", "/clear/fcm") on one port. State lives in
 DIR: devserver.db (messages, push tokens and registrations), wallet.db (the
-ledger: exact balances, history, push registrations).
+ledger: exact balances, history, push registrations), and the built-in
+contact's seed.
+
+  --store sqlite:DIR         devserver.db and wallet.db in DIR (the default: the data dir)
+  --store postgresql://USER@HOST:PORT/DB?...
+                             one PostgreSQL database, which any number of instances may
+                             share (docs/deploy.md); the data dir keeps the seed only
 
 Wallet requests are percent-encoded JSON bodies. Signed ones are verified: the
 hash is the SHA-256 text of the inner text, the signature verifies with the
@@ -73,9 +79,11 @@ int64_t number(const std::string& flag, const std::string& text, int64_t least =
 int applyGrants(const qv::devserver::DevServerOptions& o,
                 const std::vector<std::pair<std::string, std::string>>& grants) {
     try {
-        std::filesystem::create_directories(o.dataDir);
-        qv::devserver::WalletStore store(o.dataDir + "/wallet.db");
-        qv::devserver::WalletServer wallet(store, o);
+        using qv::devserver::StoreLocation;
+        const auto store = qv::devserver::openWalletStore(
+            o.store.empty() ? StoreLocation{StoreLocation::Kind::Sqlite, o.dataDir}
+                            : qv::devserver::parseStoreLocation(o.store));
+        qv::devserver::WalletServer wallet(*store, o);
         int failed = 0;
         for (const auto& [address, points] : grants) {
             if (wallet.grant(address, points)) {
@@ -110,6 +118,8 @@ int main(int argc, char** argv) {
             listen = value();
         else if (a == "--data-dir")
             o.dataDir = value();
+        else if (a == "--store")
+            o.store = value();
         else if (a == "--service-seed-file")
             o.serviceSeedFile = value();
         else if (a == "--no-service-account")
@@ -151,6 +161,15 @@ int main(int argc, char** argv) {
     for (const auto& [address, points] : grants)
         if (!qv::devserver::parsePointUnits(points))
             usage("--grant " + address + " wants an amount of points, not " + points);
+    if (!o.store.empty()) {
+        try {
+            const auto at = qv::devserver::parseStoreLocation(o.store);
+            if (o.dataDir.empty() && at.kind == qv::devserver::StoreLocation::Kind::Sqlite)
+                o.dataDir = at.where;
+        } catch (const std::invalid_argument&) {
+            usage("--store wants sqlite:DIR or postgresql://...");
+        }
+    }
     if (o.dataDir.empty()) usage("--data-dir is required");
     if (listen.empty()) {
         if (grants.empty()) usage("--listen is required");

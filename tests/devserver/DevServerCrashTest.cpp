@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "devserver/DevServer.h"
-#include "devserver/Store.h"
+#include "devserver/SqliteStore.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "server_link/WsClient.h"
 #include "tests/devserver/TestAccounts.h"
@@ -124,7 +124,7 @@ TEST(DevServerCrash, AcknowledgedNotesSurviveSigkillMidLoad) {
     EXPECT_LT(acknowledged.size(), static_cast<size_t>(kSenders * kNotes))
         << "the kill came after the load: it tested nothing";
 
-    Store store(dir.str() + "/devserver.db");
+    SqliteStore store(dir.str() + "/devserver.db");
     size_t kept = 0;
     for (int s = 0; s < kSenders; ++s) {
         const auto stored = store.messagesFrom(to.address, from[s].address);

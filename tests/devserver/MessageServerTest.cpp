@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "devserver/MessageServer.h"
+#include "devserver/SqliteStore.h"
 #include "server_link/records/ServiceCallbackCode.h"
 #include "tests/devserver/TestAccounts.h"
 #include "tests/support/DeepJson.h"
@@ -26,7 +27,7 @@ struct ServerFixture : ::testing::Test {
     void SetUp() override { open(); }
     void open() {
         server.reset();
-        store = std::make_unique<Store>(dir.str() + "/devserver.db");
+        store = std::make_unique<SqliteStore>(dir.str() + "/devserver.db");
         DevServerOptions o;
         o.nowMs = [this] { return now; };
         o.timestampWindowMs = 60000;

@@ -4,6 +4,7 @@
 
 #include "devserver/MessageServer.h"
 #include "devserver/PushService.h"
+#include "devserver/SqliteStore.h"
 #include "tests/devserver/TestAccounts.h"
 #include "tests/support/DeepJson.h"
 
@@ -27,7 +28,7 @@ struct PushFixture : ::testing::Test {
     void open() {
         server.reset();
         push.reset();
-        store = std::make_unique<Store>(dir.str() + "/devserver.db");
+        store = std::make_unique<SqliteStore>(dir.str() + "/devserver.db");
         push = std::make_unique<PushService>(*store,
                                              [this] { return "tok-" + std::to_string(++tokens); });
         DevServerOptions o;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "devserver/SqliteWalletStore.h"
 #include "devserver/WalletServer.h"
 #include "platform/text/PercentCodec.h"
 #include "tests/devserver/TestAccounts.h"
@@ -42,7 +43,7 @@ struct WalletFixture : ::testing::Test {
     void open(const std::string& grant = "1000") {
         server.reset();
         store.reset();
-        store = std::make_unique<WalletStore>(dir.str() + "/wallet.db");
+        store = std::make_unique<SqliteWalletStore>(dir.str() + "/wallet.db");
         DevServerOptions o = options();
         o.walletGrantPoints = grant;
         server = std::make_unique<WalletServer>(*store, o);
@@ -335,7 +336,7 @@ TEST_F(WalletFixture, ConcurrentSendsFromOneWalletNeverOverdrawIt) {
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t)
         threads.emplace_back([&, t] {
-            WalletStore own(dir.str() + "/wallet.db");
+            SqliteWalletStore own(dir.str() + "/wallet.db");
             WalletServer s(own, options());
             for (int i = 0; i < kEach; ++i) {
                 const auto body = encoded(

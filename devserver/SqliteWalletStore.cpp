@@ -1,4 +1,4 @@
-#include "devserver/WalletStore.h"
+#include "devserver/SqliteWalletStore.h"
 
 #include <limits>
 
@@ -40,17 +40,18 @@ CREATE TABLE IF NOT EXISTS push_registrations (
 
 }  // namespace
 
-WalletStore::WalletStore(const std::string& dbPath) : db_(dbPath) {
+SqliteWalletStore::SqliteWalletStore(const std::string& dbPath) : db_(dbPath) {
     db_.exec(kSchema);
 }
 
-int64_t WalletStore::balance(const std::string& address, const std::string& token) {
+int64_t SqliteWalletStore::balance(const std::string& address, const std::string& token) {
     auto s = db_.prepare("SELECT units FROM balances WHERE address = ?1 AND token = ?2");
     s.bind(1, address).bind(2, token);
     return s.step() ? s.integer(0) : 0;
 }
 
-bool WalletStore::addUnits(const std::string& address, const std::string& token, int64_t delta) {
+bool SqliteWalletStore::addUnits(const std::string& address, const std::string& token,
+                                 int64_t delta) {
     const int64_t now = balance(address, token);
     if (delta > 0 && now > std::numeric_limits<int64_t>::max() - delta) return false;
     if (delta < 0 && now + delta < 0) return false;
@@ -62,7 +63,7 @@ bool WalletStore::addUnits(const std::string& address, const std::string& token,
     return true;
 }
 
-void WalletStore::addEntry(const std::string& token, const LedgerEntry& e) {
+void SqliteWalletStore::addEntry(const std::string& token, const LedgerEntry& e) {
     auto s = db_.prepare(
         "INSERT INTO entries (token, type, from_address, to_address, units, timestamp) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
@@ -71,22 +72,23 @@ void WalletStore::addEntry(const std::string& token, const LedgerEntry& e) {
     s.run();
 }
 
-bool WalletStore::markSeen(const std::string& thash, int64_t nowMs) {
+bool SqliteWalletStore::markSeen(const std::string& thash, int64_t nowMs) {
     auto s = db_.prepare("INSERT OR IGNORE INTO seen_transfers (thash, seen_ms) VALUES (?1, ?2)");
     s.bind(1, thash).bind(2, nowMs);
     s.run();
     return db_.changes() == 1;
 }
 
-bool WalletStore::markGranted(const std::string& address) {
+bool SqliteWalletStore::markGranted(const std::string& address) {
     auto s = db_.prepare("INSERT OR IGNORE INTO granted (address) VALUES (?1)");
     s.bind(1, address);
     s.run();
     return db_.changes() == 1;
 }
 
-std::vector<LedgerEntry> WalletStore::history(const std::string& address, const std::string& token,
-                                              int64_t bound, int limit) {
+std::vector<LedgerEntry> SqliteWalletStore::history(const std::string& address,
+                                                    const std::string& token, int64_t bound,
+                                                    int limit) {
     auto s = db_.prepare(
         "SELECT type, from_address, to_address, units, timestamp FROM entries "
         "WHERE token = ?2 AND timestamp <= ?3 AND (from_address = ?1 OR to_address = ?1) "
@@ -97,20 +99,20 @@ std::vector<LedgerEntry> WalletStore::history(const std::string& address, const 
     return out;
 }
 
-void WalletStore::registerPush(const std::string& address, const std::string& token) {
+void SqliteWalletStore::registerPush(const std::string& address, const std::string& token) {
     auto s =
         db_.prepare("INSERT OR IGNORE INTO push_registrations (address, token) VALUES (?1, ?2)");
     s.bind(1, address).bind(2, token);
     s.run();
 }
 
-void WalletStore::clearPush(const std::string& address, const std::string& token) {
+void SqliteWalletStore::clearPush(const std::string& address, const std::string& token) {
     auto s = db_.prepare("DELETE FROM push_registrations WHERE address = ?1 AND token = ?2");
     s.bind(1, address).bind(2, token);
     s.run();
 }
 
-std::vector<std::string> WalletStore::pushTokens(const std::string& address) {
+std::vector<std::string> SqliteWalletStore::pushTokens(const std::string& address) {
     auto s = db_.prepare("SELECT token FROM push_registrations WHERE address = ?1 ORDER BY rowid");
     s.bind(1, address);
     std::vector<std::string> out;

@@ -1,4 +1,4 @@
-#include "devserver/Store.h"
+#include "devserver/SqliteStore.h"
 
 namespace qv::devserver {
 
@@ -78,11 +78,11 @@ const char* kMessageColumns =
 
 }  // namespace
 
-Store::Store(const std::string& dbPath) : db_(dbPath) {
+SqliteStore::SqliteStore(const std::string& dbPath) : db_(dbPath) {
     db_.exec(kSchema);
 }
 
-bool Store::addMessage(const StoredMessage& m) {
+bool SqliteStore::addMessage(const StoredMessage& m) {
     auto s = db_.prepare(
         "INSERT OR IGNORE INTO messages (thash, sender, recipient, envelope, nonce, "
         "box_public_key, transactional_data, timestamp, received_ms) "
@@ -94,7 +94,8 @@ bool Store::addMessage(const StoredMessage& m) {
     return db_.changes() == 1;
 }
 
-std::vector<std::pair<std::string, MessageCount>> Store::countsFor(const std::string& recipient) {
+std::vector<std::pair<std::string, MessageCount>> SqliteStore::countsFor(
+    const std::string& recipient) {
     auto s = db_.prepare(
         "SELECT sender, COUNT(*), MAX(timestamp) FROM messages WHERE recipient = ?1 "
         "GROUP BY sender ORDER BY MAX(timestamp) DESC, sender");
@@ -109,8 +110,8 @@ std::vector<std::pair<std::string, MessageCount>> Store::countsFor(const std::st
     return out;
 }
 
-std::vector<MessageData> Store::messagesFrom(const std::string& recipient,
-                                             const std::string& sender) {
+std::vector<MessageData> SqliteStore::messagesFrom(const std::string& recipient,
+                                                   const std::string& sender) {
     auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
                           " FROM messages WHERE recipient = ?1 AND sender = ?2 "
                           "ORDER BY timestamp, rowid")
@@ -121,9 +122,9 @@ std::vector<MessageData> Store::messagesFrom(const std::string& recipient,
     return out;
 }
 
-std::optional<MessageData> Store::messageByThash(const std::string& recipient,
-                                                 const std::string& sender,
-                                                 const std::string& thash) {
+std::optional<MessageData> SqliteStore::messageByThash(const std::string& recipient,
+                                                       const std::string& sender,
+                                                       const std::string& thash) {
     auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
                           " FROM messages WHERE recipient = ?1 AND sender = ?2 AND thash = ?3")
                              .c_str());
@@ -132,8 +133,8 @@ std::optional<MessageData> Store::messageByThash(const std::string& recipient,
     return readMessage(s).data;
 }
 
-bool Store::deleteMessage(const std::string& recipient, const std::string& sender,
-                          const std::string& thash) {
+bool SqliteStore::deleteMessage(const std::string& recipient, const std::string& sender,
+                                const std::string& thash) {
     auto s =
         db_.prepare("DELETE FROM messages WHERE recipient = ?1 AND sender = ?2 AND thash = ?3");
     s.bind(1, recipient).bind(2, sender).bind(3, thash);
@@ -141,7 +142,7 @@ bool Store::deleteMessage(const std::string& recipient, const std::string& sende
     return db_.changes() == 1;
 }
 
-std::vector<StoredMessage> Store::receivedBefore(int64_t ms) {
+std::vector<StoredMessage> SqliteStore::receivedBefore(int64_t ms) {
     auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
                           " FROM messages WHERE received_ms < ?1 ORDER BY rowid")
                              .c_str());
@@ -151,7 +152,8 @@ std::vector<StoredMessage> Store::receivedBefore(int64_t ms) {
     return out;
 }
 
-std::vector<StoredMessage> Store::waiting(const std::string& sender, const std::string& recipient) {
+std::vector<StoredMessage> SqliteStore::waiting(const std::string& sender,
+                                                const std::string& recipient) {
     auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
                           " FROM messages WHERE sender = ?1 AND recipient = ?2 ORDER BY rowid")
                              .c_str());
@@ -161,16 +163,18 @@ std::vector<StoredMessage> Store::waiting(const std::string& sender, const std::
     return out;
 }
 
-void Store::moveToFailed(const StoredMessage& m) {
-    Database::Transaction t(db_);
+bool SqliteStore::moveToFailed(const StoredMessage& m) {
+    Transaction t(*this);
     auto del = db_.prepare("DELETE FROM messages WHERE thash = ?1");
     del.bind(1, m.data.thash);
     del.run();
+    if (db_.changes() != 1) return false;
     addFailed(m.sender, {m.recipient, m.data.thash, m.envelope});
     t.commit();
+    return true;
 }
 
-void Store::addFailed(const std::string& sender, const FailedEntry& e) {
+void SqliteStore::addFailed(const std::string& sender, const FailedEntry& e) {
     auto s = db_.prepare(
         "INSERT OR REPLACE INTO failed (sender, recipient, thash, envelope) VALUES (?1, ?2, ?3, "
         "?4)");
@@ -178,7 +182,7 @@ void Store::addFailed(const std::string& sender, const FailedEntry& e) {
     s.run();
 }
 
-std::vector<FailedEntry> Store::failedOf(const std::string& sender) {
+std::vector<FailedEntry> SqliteStore::failedOf(const std::string& sender) {
     auto s = db_.prepare(
         "SELECT recipient, thash, envelope FROM failed WHERE sender = ?1 ORDER BY rowid");
     s.bind(1, sender);
@@ -187,35 +191,35 @@ std::vector<FailedEntry> Store::failedOf(const std::string& sender) {
     return out;
 }
 
-bool Store::deleteFailed(const std::string& sender, const std::string& recipient,
-                         const std::string& thash) {
+bool SqliteStore::deleteFailed(const std::string& sender, const std::string& recipient,
+                               const std::string& thash) {
     auto s = db_.prepare("DELETE FROM failed WHERE sender = ?1 AND recipient = ?2 AND thash = ?3");
     s.bind(1, sender).bind(2, recipient).bind(3, thash);
     s.run();
     return db_.changes() == 1;
 }
 
-bool Store::addSpam(const std::string& reporter, const std::string& target) {
+bool SqliteStore::addSpam(const std::string& reporter, const std::string& target) {
     auto s = db_.prepare("INSERT OR IGNORE INTO spam (reporter, target) VALUES (?1, ?2)");
     s.bind(1, reporter).bind(2, target);
     s.run();
     return db_.changes() == 1;
 }
 
-bool Store::removeSpam(const std::string& reporter, const std::string& target) {
+bool SqliteStore::removeSpam(const std::string& reporter, const std::string& target) {
     auto s = db_.prepare("DELETE FROM spam WHERE reporter = ?1 AND target = ?2");
     s.bind(1, reporter).bind(2, target);
     s.run();
     return db_.changes() == 1;
 }
 
-bool Store::isSpam(const std::string& reporter, const std::string& target) {
+bool SqliteStore::isSpam(const std::string& reporter, const std::string& target) {
     auto s = db_.prepare("SELECT 1 FROM spam WHERE reporter = ?1 AND target = ?2");
     s.bind(1, reporter).bind(2, target);
     return s.step();
 }
 
-std::vector<std::string> Store::spamList(const std::string& reporter) {
+std::vector<std::string> SqliteStore::spamList(const std::string& reporter) {
     auto s = db_.prepare("SELECT target FROM spam WHERE reporter = ?1 ORDER BY rowid");
     s.bind(1, reporter);
     std::vector<std::string> out;
@@ -223,21 +227,22 @@ std::vector<std::string> Store::spamList(const std::string& reporter) {
     return out;
 }
 
-bool Store::markSeen(const std::string& thash, int64_t nowMs) {
+bool SqliteStore::markSeen(const std::string& thash, int64_t nowMs) {
     auto s = db_.prepare("INSERT OR IGNORE INTO seen (thash, seen_ms) VALUES (?1, ?2)");
     s.bind(1, thash).bind(2, nowMs);
     s.run();
     return db_.changes() == 1;
 }
 
-void Store::forgetSeenBefore(int64_t ms) {
+void SqliteStore::forgetSeenBefore(int64_t ms) {
     auto s = db_.prepare("DELETE FROM seen WHERE seen_ms < ?1");
     s.bind(1, ms);
     s.run();
 }
 
-void Store::addPushToken(const std::string& address, const std::string& token, int64_t nowMs) {
-    Database::Transaction t(db_);
+void SqliteStore::addPushToken(const std::string& address, const std::string& token,
+                               int64_t nowMs) {
+    Transaction t(*this);
     {
         auto s = db_.prepare(
             "INSERT INTO push_tokens (address, token, registered_ms) VALUES (?1, ?2, ?3) "
@@ -255,14 +260,14 @@ void Store::addPushToken(const std::string& address, const std::string& token, i
     t.commit();
 }
 
-bool Store::removePushToken(const std::string& address, const std::string& token) {
+bool SqliteStore::removePushToken(const std::string& address, const std::string& token) {
     auto s = db_.prepare("DELETE FROM push_tokens WHERE address = ?1 AND token = ?2");
     s.bind(1, address).bind(2, token);
     s.run();
     return db_.changes() == 1;
 }
 
-std::vector<std::string> Store::pushTokens(const std::string& address) {
+std::vector<std::string> SqliteStore::pushTokens(const std::string& address) {
     auto s = db_.prepare(
         "SELECT token FROM push_tokens WHERE address = ?1 ORDER BY registered_ms, rowid");
     s.bind(1, address);
@@ -271,26 +276,26 @@ std::vector<std::string> Store::pushTokens(const std::string& address) {
     return out;
 }
 
-void Store::addChannel(const std::string& token) {
+void SqliteStore::addChannel(const std::string& token) {
     auto s = db_.prepare("INSERT OR IGNORE INTO push_channels (token) VALUES (?1)");
     s.bind(1, token);
     s.run();
 }
 
-std::optional<Store::ChannelFlags> Store::channel(const std::string& token) {
+std::optional<Store::ChannelFlags> SqliteStore::channel(const std::string& token) {
     auto s = db_.prepare("SELECT pending, showing FROM push_channels WHERE token = ?1");
     s.bind(1, token);
     if (!s.step()) return std::nullopt;
     return ChannelFlags{s.integer(0) != 0, s.integer(1) != 0};
 }
 
-void Store::setChannel(const std::string& token, ChannelFlags flags) {
+void SqliteStore::setChannel(const std::string& token, ChannelFlags flags) {
     auto s = db_.prepare("UPDATE push_channels SET pending = ?2, showing = ?3 WHERE token = ?1");
     s.bind(1, token).bind(2, int64_t{flags.pending}).bind(3, int64_t{flags.showing});
     s.run();
 }
 
-void Store::setSubscribed(const std::string& address, bool on) {
+void SqliteStore::setSubscribed(const std::string& address, bool on) {
     auto s = db_.prepare(
         "INSERT INTO devices (address, subscribed) VALUES (?1, ?2) "
         "ON CONFLICT(address) DO UPDATE SET subscribed = excluded.subscribed");
@@ -298,7 +303,7 @@ void Store::setSubscribed(const std::string& address, bool on) {
     s.run();
 }
 
-std::optional<bool> Store::subscribed(const std::string& address) {
+std::optional<bool> SqliteStore::subscribed(const std::string& address) {
     auto s =
         db_.prepare("SELECT subscribed FROM devices WHERE address = ?1 AND subscribed IS NOT NULL");
     s.bind(1, address);
@@ -306,7 +311,7 @@ std::optional<bool> Store::subscribed(const std::string& address) {
     return s.integer(0) != 0;
 }
 
-bool Store::markWelcomed(const std::string& address) {
+bool SqliteStore::markWelcomed(const std::string& address) {
     auto s = db_.prepare("INSERT OR IGNORE INTO welcomed (address) VALUES (?1)");
     s.bind(1, address);
     s.run();

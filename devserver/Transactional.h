@@ -1,0 +1,36 @@
+#pragma once
+// A store whose statements can be grouped: all of them commit together, or
+// none. Inside an open transaction a new one is a savepoint: its commit keeps
+// its statements for the outer commit, its rollback undoes them alone.
+namespace qv::devserver {
+
+class Transactional {
+  public:
+    virtual ~Transactional() = default;
+
+    class Transaction {
+      public:
+        explicit Transaction(Transactional& store) : store_(store) { store_.begin(); }
+        ~Transaction() {
+            if (!done_) store_.rollback();
+        }
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+        // Throws StoreError when it cannot commit; the destructor then rolls back.
+        void commit() {
+            store_.commit();
+            done_ = true;
+        }
+
+      private:
+        Transactional& store_;
+        bool done_ = false;
+    };
+
+  protected:
+    virtual void begin() = 0;
+    virtual void commit() = 0;
+    virtual void rollback() noexcept = 0;
+};
+
+}  // namespace qv::devserver
