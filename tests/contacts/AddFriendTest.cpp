@@ -51,7 +51,7 @@ TEST(AddDecision, FirstRuleThatAppliesWins) {
 
 // The add panel's views with the store component on them.
 struct AddPanel {
-    std::unique_ptr<AppProcess> app = AppProcess::inMemory(configWithBuiltin());
+    std::unique_ptr<AppProcess> app = AppProcess::inMemory(test::builtinContactConfig());
     View root{"root"};
     View& code = ui::input(root, "FriendCodeInput", "", {}, {});
     View& nick = ui::input(root, "NickNameInput", "", {}, {});
@@ -90,11 +90,11 @@ TEST(AddFriend, RefusalShowsOneMessageAndChangesNothing) {
     EXPECT_EQ(p.add("wrong", ""), AddOutcome::NicknameEmpty);
     EXPECT_TRUE(p.error.activeSelf());
     EXPECT_EQ(p.error.text, "Nickname empty");
-    EXPECT_EQ(p.add(builtinIdentity().code(), "Quorvel"), AddOutcome::NameTaken);
+    EXPECT_EQ(p.add(test::builtinContact().code(), "Quorvel"), AddOutcome::NameTaken);
     EXPECT_EQ(p.error.text, "You already have this friend name");
     EXPECT_EQ(p.add("0x1k+abc", "Dora"), AddOutcome::WrongCodeSize);
     EXPECT_EQ(p.error.text, "Wrong code size.");
-    EXPECT_EQ(p.add(builtinIdentity().code(), "Dora"), AddOutcome::CodeKnown);
+    EXPECT_EQ(p.add(test::builtinContact().code(), "Dora"), AddOutcome::CodeKnown);
     EXPECT_EQ(p.error.text, "You already have this friend code");
     EXPECT_EQ(p.app->files().readText(SaveFriendData::friendFilePath(*p.app)), before);
     EXPECT_FALSE(p.success.activeSelf());

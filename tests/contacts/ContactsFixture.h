@@ -10,6 +10,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "tests/support/BuiltinContact.h"
 #include "tests/support/Phone.h"
 #include "tests/support/TestAccount.h"
 
@@ -19,18 +20,6 @@ using Identity = test::TestAccount;
 
 inline Identity makeIdentity() {
     return Identity::fresh();
-}
-
-inline const Identity& builtinIdentity() {
-    static const Identity id = makeIdentity();
-    return id;
-}
-
-inline AppConfig configWithBuiltin() {
-    AppConfig c;
-    c.builtinContactAddress = builtinIdentity().address;
-    c.builtinContactBoxPublicKey = builtinIdentity().boxPublicKey;
-    return c;
 }
 
 inline FriendInfo friendNamed(const std::string& name, const std::string& tag) {
@@ -58,7 +47,7 @@ inline void buildContactsScene(View& root, AppProcess& app) {
 
 inline test::PhoneOptions contactsPhone(std::string dataDir = {}) {
     test::PhoneOptions o;
-    o.config = configWithBuiltin();
+    o.config = test::builtinContactConfig();
     o.registerAppScenes = false;
     o.dataDir = std::move(dataDir);
     return o;

@@ -61,7 +61,7 @@ TEST(Colours, TableAndFallbackForUnknownTags) {
 
 // A friend selected for editing, as the contact row would select it.
 struct Edit : ::testing::Test {
-    std::unique_ptr<AppProcess> app = AppProcess::inMemory(configWithBuiltin());
+    std::unique_ptr<AppProcess> app = AppProcess::inMemory(test::builtinContactConfig());
     FriendInfo bob = friendNamed("Bob", "TagBtn1");
     FriendInfo cara = friendNamed("Cara", "TagBtn2");
     View root{"ContactSelected"};
@@ -135,14 +135,14 @@ TEST_F(Edit, AFriendRenamedQuorvelStaysAnOrdinaryFriend) {
     EXPECT_TRUE(remove.StartDeleting());
     SaveFriendData::rebuildFriendFile(*app);
     EXPECT_EQ(SaveFriendData::friends(*app).count(bob.Address), 0u);
-    EXPECT_EQ(SaveFriendData::friends(*app).count(builtinIdentity().address), 1u);
+    EXPECT_EQ(SaveFriendData::friends(*app).count(test::builtinContact().address), 1u);
 }
 
 TEST_F(Edit, RemovingTheBuiltinContactIsUndoneByTheNextRebuild) {
-    app->prefs().SetString(prefkeys::FriendAddress, builtinIdentity().address);
+    app->prefs().SetString(prefkeys::FriendAddress, test::builtinContact().address);
     RemoveFriend remove(*app);
     EXPECT_TRUE(remove.StartDeleting());
-    EXPECT_EQ(SaveFriendData::friends(*app).count(builtinIdentity().address), 1u);
+    EXPECT_EQ(SaveFriendData::friends(*app).count(test::builtinContact().address), 1u);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ bool expectOldOrNew(Contacts& c, const FriendMap& before, const FriendMap& after
 struct FriendFileFaults : ::testing::Test {
     FriendInfo alice = friendNamed("Alice", "TagBtn0");
     FriendInfo bob = friendNamed("bob", "TagBtn2");
-    FriendInfo builtin{builtinIdentity().boxPublicKey, "quorvel", "QuorvelTag",
-                       builtinIdentity().address};
+    FriendInfo builtin{test::builtinContact().boxPublicKey, "quorvel", "QuorvelTag",
+                       test::builtinContact().address};
     FriendMap start() const {
         FriendMap m;
         for (const auto& f : {builtin, alice, bob}) m[f.Address] = f;

@@ -17,10 +17,11 @@ using namespace contacts_test;
 namespace fs = std::filesystem;
 
 struct Store : ::testing::Test {
-    std::unique_ptr<AppProcess> app = AppProcess::inMemory(configWithBuiltin());
+    std::unique_ptr<AppProcess> app = AppProcess::inMemory(test::builtinContactConfig());
     std::string path = SaveFriendData::friendFilePath(*app);
     FriendInfo builtin() const {
-        return {builtinIdentity().boxPublicKey, "quorvel", "QuorvelTag", builtinIdentity().address};
+        return {test::builtinContact().boxPublicKey, "quorvel", "QuorvelTag",
+                test::builtinContact().address};
     }
     std::vector<std::string> namesInFile() {
         std::vector<std::string> n;
@@ -37,7 +38,7 @@ TEST_F(Store, FreshInstallMakesTheFileWithOnlyTheBuiltinContactOwnerOnly) {
     EXPECT_FALSE(SaveFriendData::rebuildFriendFile(*app));
     FriendMap m = parseFriendList(app->files().readText(path));
     ASSERT_EQ(m.size(), 1u);
-    EXPECT_EQ(m.at(builtinIdentity().address), builtin());
+    EXPECT_EQ(m.at(test::builtinContact().address), builtin());
     EXPECT_TRUE(memoryFiles(*app).entries().at(path).ownerOnly);
 }
 
@@ -49,12 +50,12 @@ TEST_F(Store, RebuildOrdersByNicknameAndRestoresAHandEditedBuiltinContact) {
     hand[alice.Address] = alice;
     hand[bob.Address] = bob;
     // The built-in entry renamed and re-keyed by hand.
-    hand[builtinIdentity().address] = {"00", "zed", "TagBtn1", builtinIdentity().address};
+    hand[test::builtinContact().address] = {"00", "zed", "TagBtn1", test::builtinContact().address};
     app->files().writeText(path, serializeFriendList(hand));
 
     EXPECT_TRUE(SaveFriendData::rebuildFriendFile(*app));
     EXPECT_EQ(namesInFile(), (std::vector<std::string>{"Alice", "bob", "carol", "quorvel"}));
-    EXPECT_EQ(SaveFriendData::friends(*app).at(builtinIdentity().address), builtin());
+    EXPECT_EQ(SaveFriendData::friends(*app).at(test::builtinContact().address), builtin());
 
     // Deleted by hand: put back.
     FriendMap noBuiltin;
@@ -140,8 +141,8 @@ TEST_F(Store, AddedFriendTakesItsPlaceAsAFullSortWould) {
     std::vector<std::string> want, got;
     FriendMap full = ArrangingList(expected);
     for (const auto& [k, v] : full)
-        if (k != builtinIdentity().address) want.push_back(k);
-    want.push_back(builtinIdentity().address);
+        if (k != test::builtinContact().address) want.push_back(k);
+    want.push_back(test::builtinContact().address);
     for (const auto& [k, v] : SaveFriendData::friends(*app)) got.push_back(k);
     EXPECT_EQ(got, want);
     EXPECT_EQ(serializeFriendList(SaveFriendData::friends(*app)), app->files().readText(path));

@@ -12,7 +12,7 @@ using namespace contacts_test;
 
 TEST(MainScene, ContactTabListsFriendsAndWritesToTheTappedOne) {
     test::PhoneOptions o;
-    o.config = configWithBuiltin();
+    o.config = test::builtinContactConfig();
     test::Phone p(o);
     signInAs(p.app(), makeIdentity());
     FriendInfo zoe = friendNamed("Zoe", "TagBtn3");

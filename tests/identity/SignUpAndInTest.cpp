@@ -13,6 +13,7 @@
 namespace qv {
 namespace {
 
+using test::TestAccount;
 using testing_identity::TempApp;
 namespace pk = prefkeys;
 
@@ -26,11 +27,8 @@ struct RecordingWalletLink : WalletLink {
     void showWalletPopUp(const std::string& t) override { popUps.push_back(t); }
 };
 
-std::string newSeed() {
-    return test::TestAccount::fresh().seed;
-}
 std::string addressOf(const std::string& seed) {
-    return test::TestAccount::fromSeedHex(seed).address;
+    return TestAccount::fromSeedHex(seed).address;
 }
 
 class KeyStore : public ::testing::Test {
@@ -118,7 +116,7 @@ TEST_F(KeyStore, FailedWriteLeavesTheEarlierIdentityWhole) {
     EXPECT_TRUE(store.PrivateKeyBeforeEncription.empty());
 
     // A failed sign-in keeps the handed key: trying again signs in with it.
-    const std::string pasted = newSeed();
+    const std::string pasted = TestAccount::newSeed();
     app.memoryPrefs().failAfter(3);
     store.PrivateKeyBeforeEncription = pasted;
     EXPECT_THROW(SignUpAndIn::StartSignIn(*app, "1234"), StorageError);
@@ -131,7 +129,7 @@ TEST_F(KeyStore, FailedWriteLeavesTheEarlierIdentityWhole) {
 
 TEST_F(KeyStore, PinChangeCarriesEveryWalletToTheNewPin) {
     signIn(kSeed, "1234");
-    const std::string w2 = newSeed(), w3 = newSeed();
+    const std::string w2 = TestAccount::newSeed(), w3 = TestAccount::newSeed();
     ASSERT_TRUE(SignUpAndIn::AddWallet(*app, w2));
     ASSERT_TRUE(SignUpAndIn::AddWallet(*app, w3));
     prefs.SetString(pk::WalletName(1), "main");  // a renamed first wallet keeps its name
@@ -154,9 +152,9 @@ TEST_F(KeyStore, PinChangeCarriesEveryWalletToTheNewPin) {
 
 TEST_F(KeyStore, PinChangeWritesNothingWhenAWalletCannotBeCarried) {
     signIn(kSeed, "1234");
-    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, newSeed()));
+    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, TestAccount::newSeed()));
     // A slot that does not decrypt with the current PIN.
-    prefs.SetString(pk::WalletKey(2), Libsodium::EncryptString(newSeed(), "9999"));
+    prefs.SetString(pk::WalletKey(2), Libsodium::EncryptString(TestAccount::newSeed(), "9999"));
     const auto before = prefs.all();
 
     store.PrivateKeyBeforeEncription = kSeed;
@@ -164,7 +162,7 @@ TEST_F(KeyStore, PinChangeWritesNothingWhenAWalletCannotBeCarried) {
     EXPECT_EQ(prefs.all(), before);
 
     app.memoryPrefs().failAfter(0);
-    prefs.SetString(pk::WalletKey(2), Libsodium::EncryptString(newSeed(), "1234"));
+    prefs.SetString(pk::WalletKey(2), Libsodium::EncryptString(TestAccount::newSeed(), "1234"));
     const auto valid = prefs.all();
     store.PrivateKeyBeforeEncription = kSeed;
     EXPECT_THROW(SignUpAndIn::StartSignIn(*app, "5678", std::string("1234")), StorageError);
@@ -180,7 +178,7 @@ TEST_F(KeyStore, LoadingRecreatesSlotOneFromTheAccountKey) {
     EXPECT_EQ(store.walletAddressDictionary.at("wallet1"), Libsodium::make_address(kPub));
 
     // An empty first key with more slots counted: slot 1 comes back, slot 2 stays.
-    const std::string w2 = newSeed();
+    const std::string w2 = TestAccount::newSeed();
     prefs.SetString(pk::WalletKey(1), "");
     prefs.SetString(pk::WalletName(2), "wallet2");
     prefs.SetString(pk::WalletKey(2), Libsodium::EncryptString(w2, "1234"));
@@ -198,7 +196,8 @@ TEST(KeyStoreLoading, StopsAtTheFirstBadSlotAndLogs) {
     } cases[] = {
         {"other PIN",
          [](PreferenceStore& p) {
-             p.SetString(pk::WalletKey(2), Libsodium::EncryptString(newSeed(), "9999"));
+             p.SetString(pk::WalletKey(2),
+                         Libsodium::EncryptString(TestAccount::newSeed(), "9999"));
          }},
         {"duplicate name", [](PreferenceStore& p) { p.SetString(pk::WalletName(2), "wallet1"); }},
         {"not a seed",
@@ -213,8 +212,8 @@ TEST(KeyStoreLoading, StopsAtTheFirstBadSlotAndLogs) {
         SignUpAndIn& s = SignUpAndIn::of(*app);
         s.PrivateKeyBeforeEncription = kSeed;
         SignUpAndIn::StartSignIn(*app, "1234");
-        ASSERT_TRUE(SignUpAndIn::AddWallet(*app, newSeed(), "1234"));
-        ASSERT_TRUE(SignUpAndIn::AddWallet(*app, newSeed(), "1234"));
+        ASSERT_TRUE(SignUpAndIn::AddWallet(*app, TestAccount::newSeed(), "1234"));
+        ASSERT_TRUE(SignUpAndIn::AddWallet(*app, TestAccount::newSeed(), "1234"));
         c.spoilSlot2(app->prefs());
 
         SignUpAndIn::GetAllWalletDictionary(*app, "1234");
@@ -229,7 +228,7 @@ TEST(KeyStoreLoading, StopsAtTheFirstBadSlotAndLogs) {
 
 TEST_F(KeyStore, AddWalletRefusesAKeyAlreadyStored) {
     signIn(kSeed, "1234");
-    const std::string w2 = newSeed();
+    const std::string w2 = TestAccount::newSeed();
     ASSERT_TRUE(SignUpAndIn::AddWallet(*app, w2));
     const auto before = prefs.all();
     for (const std::string& dup : {std::string(kSeed), w2}) {
@@ -244,15 +243,16 @@ TEST_F(KeyStore, AddWalletRefusesAKeyAlreadyStored) {
 TEST_F(KeyStore, AddWalletChecksEverythingBeforeWriting) {
     signIn(kSeed, "1234");
     const auto before = prefs.all();
-    std::string upper = newSeed();
+    std::string upper = TestAccount::newSeed();
     upper[0] = 'A';
-    for (const std::string& bad :
-         {upper, newSeed().substr(1), std::string(64, 'z'), newSeed() + " "}) {
+    for (const std::string& bad : {upper, TestAccount::newSeed().substr(1), std::string(64, 'z'),
+                                   TestAccount::newSeed() + " "}) {
         EXPECT_THROW(SignUpAndIn::AddWallet(*app, bad), KeyStoreError) << bad;
     }
-    EXPECT_THROW(SignUpAndIn::AddWallet(*app, newSeed(), ""), KeyStoreError);  // locked
+    EXPECT_THROW(SignUpAndIn::AddWallet(*app, TestAccount::newSeed(), ""),
+                 KeyStoreError);  // locked
     app.memoryPrefs().failAfter(0);
-    EXPECT_THROW(SignUpAndIn::AddWallet(*app, newSeed()), StorageError);
+    EXPECT_THROW(SignUpAndIn::AddWallet(*app, TestAccount::newSeed()), StorageError);
     EXPECT_EQ(prefs.all(), before);
     EXPECT_EQ(store.walletKeyDictionary.size(), 1u);
     EXPECT_TRUE(wallet->added.empty());
@@ -260,7 +260,7 @@ TEST_F(KeyStore, AddWalletChecksEverythingBeforeWriting) {
 
 TEST_F(KeyStore, AddWalletStoresNameKeyAndCountTogether) {
     signIn(kSeed, "1234");
-    const std::string w2 = newSeed();
+    const std::string w2 = TestAccount::newSeed();
     ASSERT_TRUE(SignUpAndIn::AddWallet(*app, w2));
     EXPECT_EQ(prefs.GetInt(pk::WalletLength), 2);
     EXPECT_EQ(prefs.GetString(pk::WalletName(2)), "wallet2");
@@ -275,7 +275,7 @@ TEST_F(KeyStore, AddWalletStoresNameKeyAndCountTogether) {
 
 TEST_F(KeyStore, RemovalClosesTheGapAndNamesStayUnique) {
     signIn(kSeed, "1234");
-    const std::string w2 = newSeed(), w3 = newSeed();
+    const std::string w2 = TestAccount::newSeed(), w3 = TestAccount::newSeed();
     ASSERT_TRUE(SignUpAndIn::AddWallet(*app, w2));
     ASSERT_TRUE(SignUpAndIn::AddWallet(*app, w3));
     const std::string enc3 = prefs.GetString(pk::WalletKey(3));
@@ -291,11 +291,11 @@ TEST_F(KeyStore, RemovalClosesTheGapAndNamesStayUnique) {
     EXPECT_EQ(store.walletKeyDictionary.at("wallet3"), w3);
 
     // Slot 3 is proposed "wallet3", which slot 2 now holds.
-    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, newSeed()));
+    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, TestAccount::newSeed()));
     EXPECT_EQ(slotNames(), (std::vector<std::string>{"wallet1", "wallet3", "wallet3_1"}));
     // With "wallet3_1" taken as well, the next free suffix is used.
     SignUpAndIn::DeleteCertainWallet(*app, "wallet1");
-    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, newSeed()));
+    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, TestAccount::newSeed()));
     EXPECT_EQ(slotNames(), (std::vector<std::string>{"wallet3", "wallet3_1", "wallet3_2"}));
     EXPECT_FALSE(app->log().contains("GetAllWalletDictionary error"));
     EXPECT_EQ(store.walletKeyDictionary.size(), 3u);
@@ -303,9 +303,10 @@ TEST_F(KeyStore, RemovalClosesTheGapAndNamesStayUnique) {
 
 TEST_F(KeyStore, RemovingAnUnknownNameFailsButStillRebuilds) {
     signIn(kSeed, "1234");
-    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, newSeed()));
+    ASSERT_TRUE(SignUpAndIn::AddWallet(*app, TestAccount::newSeed()));
     const auto before = prefs.all();
-    store.walletKeyDictionary["stale"] = newSeed();  // the tables drifted from the store
+    store.walletKeyDictionary["stale"] =
+        TestAccount::newSeed();  // the tables drifted from the store
     EXPECT_THROW(SignUpAndIn::DeleteCertainWallet(*app, "nobody"), KeyStoreError);
     EXPECT_EQ(prefs.all(), before);
     EXPECT_EQ(store.walletKeyDictionary.count("stale"), 0u);
@@ -316,7 +317,7 @@ TEST_F(KeyStore, RemovingAnUnknownNameFailsButStillRebuilds) {
 TEST_F(KeyStore, ResetDataKeepsTheKeyInMemoryWhenTheStoredKeyDoesNotOpen) {
     signIn(kSeed, "1234");
     pad->MyPrivateKeyMemory = "kept";
-    store.PrivateKeyBeforeEncription = newSeed();
+    store.PrivateKeyBeforeEncription = TestAccount::newSeed();
     SignUpAndIn::ResetData(*app, "9999");
     EXPECT_EQ(pad->MyPrivateKeyMemory, "kept");
     EXPECT_TRUE(store.PrivateKeyBeforeEncription.empty());

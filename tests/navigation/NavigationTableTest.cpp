@@ -12,7 +12,7 @@
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
 #include "scenes/Scenes.h"
-#include "tests/navigation/BuiltinContact.h"
+#include "tests/support/BuiltinContact.h"
 #include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
 

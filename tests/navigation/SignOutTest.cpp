@@ -25,17 +25,17 @@
 #include "server_link/ServerCommunication.h"
 #include "shell/navigation/NextBackButton.h"
 #include "shell/signout/TempLogoutBtn.h"
-#include "tests/navigation/BuiltinContact.h"
+#include "tests/support/BuiltinContact.h"
 #include "tests/support/FakeHttpClient.h"
 #include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
+#include "tests/support/StartPhone.h"
 
 namespace qv::test {
 namespace {
 
-const std::string kWelcome = "StartCanvas/Welcome";
-const std::string kAutoLogin = "StartCanvas/PinForAutoLogin";
-const std::string kPinPad = "StartCanvas/Pin/PinPad";
+using starttest::kAutoLogin;
+using starttest::kWelcome;
 const std::string kPopup = "MainCanvas/Settings/SignOutPopup";
 const std::string kCard = kPopup + "/Card";
 
@@ -46,30 +46,25 @@ AppConfig config() {
 // A phone that signs up through the start scene and lands in the main scene
 // with a friend, a second wallet and a downloaded note: an account with
 // something in every place a sign-out must empty.
-class SignedInPhone : public Phone {
+class SignedInPhone : public starttest::StartPhone {
   public:
     explicit SignedInPhone(PhoneOptions options = {.config = config()})
-        : Phone(std::move(options)) {
+        : StartPhone(std::move(options)) {
         app().webSockets = sockets;
         app().http = http;
         app().loop().pollers.push_back([h = http] { h->poll(); });
         sockets->autoAccept = true;
     }
 
-    void signUp(const std::string& pin) {
-        load(kStartScene);
-        run(1300);
-        tap(kWelcome + "/SignUpBtn");
-        for (int i = 0; i < 2; ++i)
-            for (char c : pin) tap(kPinPad + "/" + std::string(1, c));
-        tap("StartCanvas/Pin/SignUpPanel/NextSceneBtn");
-        ASSERT_TRUE(runUntilShown("MainCanvas/Message", 3000));
-        run(100);
+    void signUpToMain(const std::string& pin) {
+        open();
+        signUp(pin);
+        ASSERT_TRUE(enterMainScene());
     }
     void fillAccount() {
         SaveFriendData::SaveNewFriendData(
             app(), {friendOf.boxPublicKey, "Ann", "TagBtn1", friendOf.address});
-        ASSERT_TRUE(SignUpAndIn::AddWallet(app(), Contact::make().seed));
+        ASSERT_TRUE(SignUpAndIn::AddWallet(app(), TestAccount::fresh().seed));
         messageData(app()).push_back({"n", "b", "t", "h", 1});
         notesInFlight(app()).pending.push_back({.to = friendOf.address, .text = "in flight"});
         notesInFlight(app()).unsent.push_back({.to = friendOf.address, .text = "came back"});
@@ -83,7 +78,7 @@ class SignedInPhone : public Phone {
 
     std::shared_ptr<FakeWebSocketFactory> sockets = std::make_shared<FakeWebSocketFactory>();
     std::shared_ptr<FakeHttpClient> http = std::make_shared<FakeHttpClient>();
-    Contact friendOf = Contact::make();
+    TestAccount friendOf = TestAccount::fresh();
 };
 
 // Nothing of an account on the device or in memory; the settings file keeps
@@ -112,7 +107,7 @@ TEST(SignOut, InTheMainSceneClearsEverythingSendsTheClearingRequestAndClosesWith
         SCOPED_TRACE("token '" + token + "'");
         SignedInPhone phone;
         phone.app().state<Global>().setCurrentFcmToken(token);
-        phone.signUp("1234");
+        phone.signUpToMain("1234");
         phone.fillAccount();
         const std::string address = phone.prefs().GetString(prefkeys::MyAddress);
         const std::string seed = UnlockedIdentity::of(phone.app()).MyPrivateKeyMemory;
@@ -151,19 +146,15 @@ TEST(SignOut, InTheMainSceneClearsEverythingSendsTheClearingRequestAndClosesWith
 
 TEST(SignOut, ANewAccountAfterwardsFindsOnlyTheBuiltInContactAndItsOwnWallet) {
     SignedInPhone phone;
-    phone.signUp("1234");
+    phone.signUpToMain("1234");
     phone.fillAccount();
     const std::string oldSeed = UnlockedIdentity::of(phone.app()).MyPrivateKeyMemory;
     phone.openSignOut();
     phone.tap(kCard + "/SignOutBtn");
     phone.run(1300);
 
-    phone.tap(kWelcome + "/SignUpBtn");
-    for (int i = 0; i < 2; ++i)
-        for (char c : std::string("5678")) phone.tap(kPinPad + "/" + std::string(1, c));
-    phone.tap("StartCanvas/Pin/SignUpPanel/NextSceneBtn");
-    ASSERT_TRUE(phone.runUntilShown("MainCanvas/Message", 3000));
-    phone.run(100);
+    phone.signUp("5678");
+    ASSERT_TRUE(phone.enterMainScene());
 
     AppProcess& app = phone.app();
     const std::string newSeed = UnlockedIdentity::of(app).MyPrivateKeyMemory;
@@ -177,7 +168,7 @@ TEST(SignOut, ANewAccountAfterwardsFindsOnlyTheBuiltInContactAndItsOwnWallet) {
     EXPECT_TRUE(messageData(app).empty());
     EXPECT_TRUE(notesInFlight(app).pending.empty());
     EXPECT_TRUE(notesInFlight(app).unsent.empty());
-    EXPECT_NE(phone.app().files().readText(phone.friendFile()).find(builtin().address),
+    EXPECT_NE(phone.app().files().readText(phone.friendFile()).find(builtinContact().address),
               std::string::npos);
     EXPECT_EQ(phone.app().files().readText(phone.friendFile()).find(phone.friendOf.address),
               std::string::npos);
@@ -185,7 +176,7 @@ TEST(SignOut, ANewAccountAfterwardsFindsOnlyTheBuiltInContactAndItsOwnWallet) {
 
 TEST(SignOut, NothingOfTheOldSceneRunsAfterItAndNoReplyReachesTheNewStart) {
     SignedInPhone phone;
-    phone.signUp("1234");
+    phone.signUpToMain("1234");
     phone.fillAccount();
     AppProcess& app = phone.app();
     bool late = false;
@@ -203,7 +194,7 @@ TEST(SignOut, NothingOfTheOldSceneRunsAfterItAndNoReplyReachesTheNewStart) {
 
 TEST(SignOut, CancelKeepsEverythingAndWipesTheShownKey) {
     SignedInPhone phone;
-    phone.signUp("1234");
+    phone.signUpToMain("1234");
     phone.fillAccount();
     const auto prefsBefore = phone.prefs().all();
     const std::string fileBefore = phone.app().files().readText(phone.friendFile());
@@ -229,7 +220,7 @@ TEST(SignOut, CancelKeepsEverythingAndWipesTheShownKey) {
 
 TEST(SignOut, ThatCannotStartSaysSoAndChangesNothing) {
     SignedInPhone phone;
-    phone.signUp("1234");
+    phone.signUpToMain("1234");
     phone.fillAccount();
     const auto prefsBefore = phone.prefs().all();
     phone.openSignOut();
@@ -255,7 +246,7 @@ TEST(SignOut, EachFailingWriteLeavesTheAccountWholeOrSignsOut) {
     for (;; ++n) {
         SCOPED_TRACE("failing write " + std::to_string(n));
         SignedInPhone phone;
-        phone.signUp("1234");
+        phone.signUpToMain("1234");
         phone.fillAccount();
         const std::string address = phone.prefs().GetString(prefkeys::MyAddress);
         const auto prefsBefore = phone.prefs().all();
@@ -294,7 +285,7 @@ TEST(SignOut, CutShortAtAnyStepTheNextStartIsSignedInOrFullySignedOut) {
         size_t prefCount = 0;
         {
             SignedInPhone phone({.config = config(), .storage = Storage::Disk, .dataDir = dir});
-            phone.signUp("1234");
+            phone.signUpToMain("1234");
             phone.fillAccount();
             address = phone.prefs().GetString(prefkeys::MyAddress);
             prefCount = phone.prefs().all().size();

@@ -9,7 +9,7 @@
 #include "shell/decorations/GhostPictures.h"
 #include "shell/decorations/ImageChanger.h"
 #include "shell/decorations/TextChanger.h"
-#include "tests/start/StartPhone.h"
+#include "tests/support/StartPhone.h"
 
 namespace qv::starttest {
 namespace {

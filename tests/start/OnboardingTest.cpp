@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/onboarding/OnboardingCounters.h"
-#include "tests/start/StartPhone.h"
+#include "tests/support/StartPhone.h"
 
 namespace qv::starttest {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "identity/pin/PinFeedback.h"
 #include "identity/prefs/PrefKeys.h"
-#include "tests/start/StartPhone.h"
+#include "tests/support/StartPhone.h"
 
 namespace qv::starttest {
 namespace {

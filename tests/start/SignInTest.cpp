@@ -7,7 +7,7 @@
 
 #include "identity/pin/SignInKeyRules.h"
 #include "identity/prefs/PrefKeys.h"
-#include "tests/start/StartPhone.h"
+#include "tests/support/StartPhone.h"
 
 namespace qv::starttest {
 namespace {

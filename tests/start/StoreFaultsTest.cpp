@@ -5,7 +5,7 @@
 
 #include "identity/pin/PinFeedback.h"
 #include "identity/prefs/PrefKeys.h"
-#include "tests/start/StartPhone.h"
+#include "tests/support/StartPhone.h"
 #include "tests/support/FaultLoop.h"
 
 namespace qv::starttest {

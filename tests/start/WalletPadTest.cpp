@@ -10,7 +10,7 @@
 #include "platform/engine/Ui.h"
 #include "platform/storage/MemoryPreferenceStore.h"
 #include "scenes/start/PinPadLayout.h"
-#include "tests/start/StartPhone.h"
+#include "tests/support/StartPhone.h"
 
 namespace qv::starttest {
 namespace {

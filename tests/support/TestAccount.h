@@ -15,8 +15,11 @@ struct TestAccount {
     std::string address;       // "0x1k…"
     std::string boxPublicKey;  // the key friends encrypt notes to
 
-    // A fresh random account.
+    // A fresh random account, or only its seed (hex) for tests that store keys.
     static TestAccount fresh() { return fromSeed(Libsodium::make_key_pair().privateKey); }
+    static std::string newSeed() {
+        return Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey);
+    }
     // The account of a given seed, for tests that compare exact texts.
     static TestAccount fromSeed(const std::vector<uint8_t>& seed) {
         TestAccount a;

@@ -45,7 +45,7 @@ class HistoryPhone : public WalletPhone {
 
 TEST(HistoryList, ThreeEntriesHideTheSurplusViewsAndRowsShowSignColourAndFriend) {
     HistoryPhone phone;
-    const Contact ann = Contact::make();
+    const TestAccount ann = TestAccount::fresh();
     SaveFriendData::SaveNewFriendData(phone.app(),
                                       {ann.boxPublicKey, "Ann", "TagBtn1", ann.address});
     phone.fill(3, ann.address);

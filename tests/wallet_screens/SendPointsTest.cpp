@@ -92,7 +92,7 @@ TEST(SendAmountScreen, ZeroThenSevenEraseToEmptyAndTheBalanceBound) {
 
 TEST(SendReceiver, FriendRowsTabsTypedAddressAndTheWholeSend) {
     SendPhone phone;
-    const Contact zoe = Contact::make(), ann = Contact::make();
+    const TestAccount zoe = TestAccount::fresh(), ann = TestAccount::fresh();
     SaveFriendData::SaveNewFriendData(phone.app(),
                                       {zoe.boxPublicKey, "zoe", "TagBtn1", zoe.address});
     SaveFriendData::SaveNewFriendData(phone.app(),

@@ -21,7 +21,7 @@ TEST(WalletList, RowsFollowTheKeyStoreEachTimeShownWithTheirBalances) {
 
     // A wallet added elsewhere appears the next time the list is shown, in
     // slot order, and the sweep writes its balance.
-    ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), freshSeed()));
+    ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), TestAccount::newSeed()));
     phone.balance = "250.5";
     phone.openWallet();
     EXPECT_EQ(phone.rowName(0), "wallet1");
@@ -38,11 +38,11 @@ TEST(WalletImport, ChecksTheKeyInOrderAndKeepsWhatWasTyped) {
     EXPECT_EQ(phone.text(kImport + "/ShowPrivateKeyByte"), "Bytes : 0/64");
     EXPECT_FALSE(phone.shown(kImport + "/ErrorMsg"));
 
-    std::string upper = freshSeed();
+    std::string upper = TestAccount::newSeed();
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
     if (upper.find_first_of("ABCDEF") == std::string::npos) upper[0] = 'A';
-    const std::string seed = freshSeed();
+    const std::string seed = TestAccount::newSeed();
     struct Case {
         std::string key, error;
     };
@@ -83,11 +83,12 @@ TEST(WalletImport, ChecksTheKeyInOrderAndKeepsWhatWasTyped) {
 
 TEST(WalletImport, TheEleventhWalletIsRefused) {
     WalletPhone phone;
-    for (int i = 2; i <= 10; ++i) ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), freshSeed()));
+    for (int i = 2; i <= 10; ++i)
+        ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), TestAccount::newSeed()));
     phone.openWallet();
     EXPECT_EQ(phone.rowName(9), "wallet10");
     phone.tap(kWalletMain + "/AddWalletBtn");
-    phone.type(kImport + "/PrivateKeyInput", freshSeed());
+    phone.type(kImport + "/PrivateKeyInput", TestAccount::newSeed());
     phone.tap(kImport + "/ImportBtn");
     EXPECT_EQ(phone.text(kWalletPopUp + "/Content"),
               "You can no longer create a wallet.\n10 is the maximum.");
@@ -97,7 +98,7 @@ TEST(WalletImport, TheEleventhWalletIsRefused) {
 
 TEST(WalletRename, SameTakenEmptyAndCancelledNames) {
     WalletPhone phone;
-    ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), freshSeed()));
+    ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), TestAccount::newSeed()));
     phone.openWallet();
     const std::string bg = phone.row(1) + "/wallet_bg";
     const std::string field = bg + "/WalletNameInputField";
@@ -165,7 +166,7 @@ TEST(WalletSettings, OneRowPerWalletTheKeyOnRequestAndNoDeleteForTheFirst) {
     EXPECT_FALSE(phone.shown(phone.settingRow(0) + "/deleteBtn"));
     EXPECT_FALSE(phone.exists(phone.settingRow(1)));
 
-    const std::string seed = freshSeed();
+    const std::string seed = TestAccount::newSeed();
     ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), seed));
     phone.tap(kAccountSecurity + "/BackBtn");
     phone.tap("MainCanvas/Settings/Security/WalletsBtn");
@@ -179,7 +180,7 @@ TEST(WalletSettings, OneRowPerWalletTheKeyOnRequestAndNoDeleteForTheFirst) {
 
 TEST(WalletSettings, DeletingAsksFirstNamesTheWalletAndOffersTheKey) {
     WalletPhone phone;
-    const std::string seed = freshSeed();
+    const std::string seed = TestAccount::newSeed();
     ASSERT_TRUE(SignUpAndIn::AddWallet(phone.app(), seed));
     phone.openWalletSettings();
     const std::string second = phone.settingRow(1);
@@ -207,7 +208,7 @@ TEST(WalletSettings, DeletingAsksFirstNamesTheWalletAndOffersTheKey) {
 TEST(WalletSettings, AFailedDeleteIsToldOnTheSettingsPageAndKeepsTheWallet) {
     forEveryWriteFailure([](int failAt) {
         WalletPhone phone;
-        if (!SignUpAndIn::AddWallet(phone.app(), freshSeed())) {
+        if (!SignUpAndIn::AddWallet(phone.app(), TestAccount::newSeed())) {
             ADD_FAILURE() << "no second wallet";
             return false;
         }

@@ -7,15 +7,14 @@
 
 #include <nlohmann/json.hpp>
 
-#include "identity/crypto/Libsodium.h"
-#include "identity/keystore/SignUpAndIn.h"
 #include "identity/prefs/PrefKeys.h"
 #include "platform/text/PercentCodec.h"
 #include "scenes/Scenes.h"
-#include "tests/navigation/BuiltinContact.h"
+#include "tests/support/BuiltinContact.h"
 #include "tests/support/FakeHttpClient.h"
 #include "tests/support/FakeWebSocket.h"
-#include "tests/support/Phone.h"
+#include "tests/support/StartPhone.h"
+#include "tests/support/TestAccount.h"
 #include "wallet/Utility.h"
 
 namespace qv::test {
@@ -31,13 +30,9 @@ inline const std::string kSettingRows =
     kAccountSecurity + "/MyWalletPanel/Scroll View/Viewport/Content";
 inline const std::string kDeletePopup = kAccountSecurity + "/DeleteWalletPopup";
 
-inline std::string freshSeed() {
-    return Libsodium::ByteToHex(Libsodium::make_key_pair().privateKey);
-}
-
-class WalletPhone : public Phone {
+class WalletPhone : public starttest::StartPhone {
   public:
-    WalletPhone() : Phone(PhoneOptions{.config = builtinContactConfig()}) {
+    WalletPhone() : StartPhone(PhoneOptions{.config = builtinContactConfig()}) {
         app().webSockets = sockets;
         app().http = http;
         app().loop().pollers.push_back([h = http] { h->poll(); });
@@ -51,14 +46,9 @@ class WalletPhone : public Phone {
             if (request.url.ends_with("/getTransaction")) r.body = historyPage(request);
             return r;
         };
-        load(kStartScene);
-        run(1300);
-        tap("StartCanvas/Welcome/SignUpBtn");
-        for (int i = 0; i < 2; ++i)
-            for (char c : std::string("1357")) tap("StartCanvas/Pin/PinPad/" + std::string(1, c));
-        tap("StartCanvas/Pin/SignUpPanel/NextSceneBtn");
-        if (!runUntilShown("MainCanvas/Message", 3000)) throw HarnessError("no main scene");
-        run(100);
+        open();
+        signUp("1357");
+        if (!enterMainScene()) throw HarnessError("no main scene");
     }
     void openWallet() {
         tap("MainCanvas/BottomBar/MessageTab");
@@ -69,7 +59,6 @@ class WalletPhone : public Phone {
     std::string rowName(int i) { return text(row(i) + "/wallet_bg/WalletNameInputField"); }
     std::string settingRow(int i) { return kSettingRows + "/MyWalletRow" + std::to_string(i); }
     int walletCount() { return prefs().GetInt(prefkeys::WalletLength.name); }
-    SignUpAndIn& store() { return SignUpAndIn::of(app()); }
     void openWalletSettings() {
         tap("MainCanvas/BottomBar/SettingsTab");
         tap("MainCanvas/Settings/SettingsMain/SettingsList/SecurityEntry");

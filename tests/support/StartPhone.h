@@ -1,6 +1,7 @@
 #pragma once
 // A phone on the start scene, with the paths of its screens and the moves a
-// user makes there (PIN digits, pasting a key).
+// user makes there (PIN digits, pasting a key). Tests of other screens start
+// from it to sign up the way a user does.
 #include <string>
 
 #include "identity/crypto/Libsodium.h"
@@ -61,6 +62,14 @@ class StartPhone : public test::Phone {
         tap(kWelcome + "/SignUpBtn");
         digits(kPinPad, pin);
         digits(kPinPad, pin);
+    }
+    // From the panel after sign-up into the main scene; false when it never
+    // shows.
+    bool enterMainScene() {
+        tap(kSignUpPanel + "/NextSceneBtn");
+        if (!runUntilShown("MainCanvas/Message", 3000)) return false;
+        run(100);
+        return true;
     }
     void pasteKey(const std::string& key) {
         type(kSignInPanel + "/PrivateKeyInput", key);
