@@ -5,8 +5,8 @@
 
 #include "identity/pin/PinFeedback.h"
 #include "identity/prefs/PrefKeys.h"
-#include "tests/support/StartPhone.h"
 #include "tests/support/FaultLoop.h"
+#include "tests/support/StartPhone.h"
 
 namespace qv::starttest {
 namespace {
