@@ -10,6 +10,7 @@
 
 #include "desktop/BurnFrame.h"
 #include "desktop/Fonts.h"
+#include "desktop/RoundShapes.h"
 #include "desktop/TextureCache.h"
 #include "desktop/WideChars.h"
 #include "platform/engine/Effects.h"
@@ -110,7 +111,7 @@ class Drawer {
         if (c.a * alpha <= 0) return;
         const float rounding = std::min(radius, std::min(r.w, r.h) / 2) * env_.scale;
         if (!env_.solids) {
-            dl_.AddRectFilled(pmin(r), pmax(r), col(c, alpha), rounding);
+            fillRoundedRect(dl_, pmin(r), pmax(r), rounding, col(c, alpha));
             return;
         }
         // Snapped to whole pixels: the straight parts become renderer rectangle
@@ -131,9 +132,8 @@ class Drawer {
         for (int i = 0; i < 4; ++i) {
             const ImVec2 cmin(static_cast<float>(cx[i]), static_cast<float>(cy[i]));
             dl_.PushClipRect(cmin, ImVec2(cmin.x + rr, cmin.y + rr), true);
-            const ImVec2 disc(cmin.x + dx[i], cmin.y + dy[i]);
-            dl_.AddRectFilled(disc, ImVec2(disc.x + 2 * rr, disc.y + 2 * rr), packed,
-                              static_cast<float>(rr));
+            const float cr = static_cast<float>(rr);
+            fillCircle(dl_, ImVec2(cmin.x + dx[i] + cr, cmin.y + dy[i] + cr), cr, packed);
             dl_.PopClipRect();
         }
     }
@@ -177,8 +177,8 @@ class Drawer {
         const Rect& r = item.rect;
         const bool crisp = r.w * env_.scale >= 2.f * static_cast<float>(img->width);
         if (SDL_Texture* tex = env_.textures->picture(img, crisp)) {
-            dl_.AddImageRounded(tex, pmin(r), pmax(r), ImVec2(0, 0), ImVec2(1, 1),
-                                col(tint, item.alpha), item.view->cornerRadius * env_.scale);
+            const float rounding = std::min(item.view->cornerRadius, std::min(r.w, r.h) / 2);
+            imageRounded(dl_, tex, pmin(r), pmax(r), rounding * env_.scale, col(tint, item.alpha));
         }
     }
 
@@ -212,9 +212,8 @@ class Drawer {
         for (const Spark& s : burnSparks(p, burn.sparks, burn.seed)) {
             const ImVec2 c = px(r.x + s.x * r.w, r.y + s.y * r.h);
             const float rad = std::max(1.f, s.radius * r.w * env_.scale);
-            dl_.AddCircleFilled(c, rad * 2.2f,
-                                col(Color{1, 0.45f, 0.1f, 0.35f}, s.alpha * item.alpha));
-            dl_.AddCircleFilled(c, rad, col(Color{1, 0.9f, 0.55f, 1}, s.alpha * item.alpha));
+            fillCircle(dl_, c, rad * 2.2f, col(Color{1, 0.45f, 0.1f, 0.35f}, s.alpha * item.alpha));
+            fillCircle(dl_, c, rad, col(Color{1, 0.9f, 0.55f, 1}, s.alpha * item.alpha));
         }
     }
 
@@ -246,8 +245,8 @@ class Drawer {
         fill(track, c, h / 2, item.alpha);
         const float knobR = h / 2 - 2;
         const float kx = v.isOn ? track.right() - h / 2 : track.x + h / 2;
-        dl_.AddCircleFilled(px(kx, track.y + h / 2), knobR * env_.scale,
-                            col(Color{1, 1, 1, 1}, item.alpha));
+        fillCircle(dl_, px(kx, track.y + h / 2), knobR * env_.scale,
+                   col(Color{1, 1, 1, 1}, item.alpha));
     }
 
     void drawScroll(const LaidOutView& item, const SceneLayout& layout) {
@@ -369,9 +368,12 @@ class Drawer {
         ImGui::PushID(&v);
         ImGui::PushFont(font);
         ImGui::SetWindowFontScale(size / font->FontSize);
-        ImGui::PushStyleColor(ImGuiCol_FrameBg, vec(bg, item.alpha));
-        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, vec(bg, item.alpha));
-        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, vec(bg, item.alpha));
+        // The field's own rounded background; ImGui's frame corners are coarse.
+        fill(r, bg, v.cornerRadius, item.alpha);
+        const ImVec4 none(0, 0, 0, 0);
+        ImGui::PushStyleColor(ImGuiCol_FrameBg, none);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, none);
+        ImGui::PushStyleColor(ImGuiCol_FrameBgActive, none);
         ImGui::PushStyleColor(ImGuiCol_Text, vec(v.textColor, item.alpha));
         Color hint = v.textColor;
         hint.a *= 0.45f;
@@ -380,8 +382,7 @@ class Drawer {
         const float padY =
             v.multiline ? 6 * env_.scale : std::max(0.f, (r.h * env_.scale - size) / 2);
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(kInputPadding * env_.scale, padY));
-        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding,
-                            std::min(v.cornerRadius, r.h / 2) * env_.scale);
+        ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
         const ImVec2 mn = pmin(r);
         ImGui::SetCursorScreenPos(mn);
 
