@@ -298,15 +298,30 @@ class Drawer {
         return lines;
     }
 
+    // Centred text wrapped into the same number of lines at the narrowest
+    // width that still takes it, so that no short last line hangs below.
+    std::vector<Line> balanced(ImFont* font, float size, const std::string& s, float width,
+                               size_t count) const {
+        float lo = 0, hi = width;
+        for (int i = 0; i < 12 && hi - lo > 1; ++i) {
+            const float mid = (lo + hi) / 2;
+            (wrap(font, size, s, mid).size() <= count ? hi : lo) = mid;
+        }
+        return wrap(font, size, s, hi);
+    }
+
     void drawText(const Rect& r, const std::string& text, float logicalSize, Color c,
-                  TextAlign align, float alpha, bool verticalCentre = true, float padX = 0) {
+                  TextAlign align, float alpha, bool verticalCentre = true, float padX = 0,
+                  bool balance = true) {
         if (text.empty() || c.a * alpha <= 0) return;
         const std::string s = env_.wide ? env_.wide->toImGui(text) : text;
         const float size = logicalSize * env_.scale;
         ImFont* font = env_.fonts->pick(size);
         if (!font) return;
         const float boxW = (r.w - 2 * padX) * env_.scale;
-        const std::vector<Line> lines = wrap(font, size, s, std::max(1.f, boxW));
+        std::vector<Line> lines = wrap(font, size, s, std::max(1.f, boxW));
+        if (balance && align == TextAlign::Center && lines.size() > 1)
+            lines = balanced(font, size, s, boxW, lines.size());
         const float lineH = size * 1.15f;
         const float totalH = lineH * static_cast<float>(lines.size());
         const ImVec2 topLeft = px(r.x + padX, r.y);
@@ -344,7 +359,7 @@ class Drawer {
         if (empty) tc = Color{theme::kMuted.r, theme::kMuted.g, theme::kMuted.b, tc.a};
         drawText(item.rect, shown, v.fontSize * item.scale, tc,
                  v.align == TextAlign::Center ? TextAlign::Center : v.align, item.alpha,
-                 !v.multiline, kInputPadding);
+                 !v.multiline, kInputPadding, false);
     }
 
     struct LimitState {

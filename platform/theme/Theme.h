@@ -37,6 +37,7 @@ inline const Color kNight = Color::rgb255(31, 45, 58);
 inline const Color kPaper = Color::rgb255(44, 62, 80);
 inline const Color kRed = Color::rgb255(200, 45, 60);
 inline const Color kGreen = Color::rgb255(30, 130, 60);
+inline const Color kSuccessInk = kGreen;  // "Copied", "Saved": 4.9:1 on kCard
 
 // --- colours of the start scene (dark) ---
 inline const Color kStartBackground = Color::rgb255(22, 30, 52);
@@ -51,6 +52,7 @@ inline const Color kStartInk = Color::rgb255(28, 35, 48);
 // --- sizes (logical pixels) ---
 inline constexpr float kBackButtonSize = 44;  // the one back button: "<" in a round accent button
 inline constexpr float kBackButtonFont = 22;
+inline constexpr float kFriendCodeFont = 15;  // the own friend code, read and typed by people
 
 // --- fonts ---
 inline const std::vector<FontFile> kFontFiles = {

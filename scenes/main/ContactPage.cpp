@@ -131,8 +131,7 @@ void buildContactSelected(View& panel, AppProcess& app) {
     name.readOnly = true;
     View& exists = ui::text(card, "NameExists", "That name is already in your list.", {0, -22},
                             {300, 22}, 14, kDanger);
-    View& saved =
-        ui::text(card, "Img", "Saved", {0, -22}, {300, 22}, 14, Color::rgb255(64, 168, 88));
+    View& saved = ui::text(card, "Img", "Saved", {0, -22}, {300, 22}, 14, theme::kSuccessInk);
     View& write = ui::button(card, "QuorvelBtn", "Write a message", {0, -70}, {280, 50}, kAccent);
     View& edit = ui::button(card, "EditBtn", "Edit", {-72, -132}, {136, 46}, kSoft, kAccent);
     View& save = ui::button(card, "SaveBtn", "Save", {-72, -132}, {136, 46}, kAccent);
@@ -359,15 +358,21 @@ AddFriendTab buildAddFriendTab(View& add, View& popup, AppProcess& app) {
 // The own-code tab: the friend code as QR picture and text, to copy or share.
 void buildOwnCodeTab(View& add, AppProcess& app) {
     View& mine = ui::node(add, "MyInfoPanel", {0, -30}, {358, 480});
-    View& qr = ui::image(mine, "QRImage", {0, 70}, {300, 300});
-    View& myCode = ui::text(mine, "MyCodeText", "", {0, -104}, {320, 40}, 11, kMuted);
+    // The encoder sizes the picture to 300 x 300; drawn smaller, it leaves
+    // room for the code below it.
+    View& qr = ui::image(mine, "QRImage", {0, 104}, {300, 300});
+    qr.scale = {0.85f, 0.85f};
+    // The code is read and typed off the screen by people: body-text size in
+    // ink, wrapped into even lines (the drawer balances centred lines).
+    View& myCode =
+        ui::text(mine, "MyCodeText", "", {0, -62}, {330, 68}, theme::kFriendCodeFont, kInk);
     myCode.multiline = true;
-    View& copy = ui::button(mine, "CopyBtn", "Copy code", {-80, -156}, {150, 44}, kSoft, kAccent);
-    ui::text(copy, "CopiedText", "Copied", {0, 34}, {150, 20}, 13, Color::rgb255(64, 168, 88))
+    View& copy = ui::button(mine, "CopyBtn", "Copy code", {-80, -140}, {150, 44}, kSoft, kAccent);
+    ui::text(copy, "CopiedText", "Copied", {0, 34}, {150, 20}, 13, theme::kSuccessInk)
         .setActive(false);
-    View& share = ui::button(mine, "ShareBtn", "Share code", {80, -156}, {150, 44}, kAccent);
+    View& share = ui::button(mine, "ShareBtn", "Share code", {80, -140}, {150, 44}, kAccent);
     View& shareImg =
-        ui::button(mine, "ShareImageBtn", "Share as picture", {0, -210}, {310, 44}, kSoft, kAccent);
+        ui::button(mine, "ShareImageBtn", "Share as picture", {0, -196}, {310, 44}, kSoft, kAccent);
     auto& encoder = mine.add<QREncoder>(app);
     encoder.MyPublicKey = &myCode;
     encoder.qrCodeImage = &qr;

@@ -86,7 +86,7 @@ void buildImport(View& friends, AppProcess& app) {
     pw.fontSize = 22;
     View& importBtn = ui::button(card, "ImportBtn", "Import", {0, -120}, {300, 52}, kAccent);
     View& successText = ui::text(card, "SuccessText", "Friend list imported.", {0, -172}, {300, 24},
-                                 15, Color::rgb255(64, 168, 88));
+                                 15, theme::kSuccessInk);
 
     View& confirm = messageBox(page, "SuccessPopUp",
                                "Replace your friend list with the imported one? Friends only on "

@@ -32,7 +32,7 @@ void buildSignOut(View& settings, AppProcess& app) {
     keyText.multiline = true;
     keyBox.add<MyPrivateKeyPanel>(app).PrivateKeyText = &keyText;
     View& copy = ui::button(keyBox, "CopyBtn", "Copy key", {0, -44}, {140, 34}, soft, kAccent, 17);
-    ui::text(copy, "CopiedText", "Copied", {110, 0}, {80, 20}, 13, Color::rgb255(64, 168, 88))
+    ui::text(copy, "CopiedText", "Copied", {110, 0}, {80, 20}, 13, theme::kSuccessInk)
         .setActive(false);
     auto& copyKey = copy.add<Share>(app);
     copyKey.MyInfoData = &keyText;
