@@ -365,6 +365,14 @@ void ServerCommunication::fixedUpdate(float /*dt*/) {
     }
     // Hand the queued frames to the listeners.
     pump(s.client);
+    // Heard from, yet a note has had no answer: a server that keeps the link
+    // alive but takes nothing would leave it "on its way" forever.
+    if (s.client && !heldUntilNextStep_ && s.answerOverdue && s.answerOverdue()) {
+        app_.log().write("WebSocket: a note had no answer in its deadline; reconnecting");
+        CloseSocket(app_);
+        show(LoadingDeleteAnimation, false);
+        show(LoadingMessageAnimation, false);
+    }
 }
 
 // Frames are also taken every frame, so that an answer is handled when it

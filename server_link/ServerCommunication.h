@@ -73,6 +73,9 @@ struct ServerCommunicationState {
     // or never connected): every request handed to it that has no answer yet
     // will never get one.
     std::function<void()> linkEnded;
+    // Installed by note delivery: a request handed to the open link has waited
+    // past its deadline for an answer, so the link is taken as dead.
+    std::function<bool()> answerOverdue;
 
     ServerCommunication* current = nullptr;  // the live component, if any
     bool bound = false;

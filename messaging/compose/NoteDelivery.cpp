@@ -58,6 +58,7 @@ void notePending(AppProcess& app, HeldNote note) {
     if (note.id == 0) note.id = f.nextId++;
     if (note.name.empty()) note.name = kUnknownName;
     note.sentUnixMs = Functions::CurrentUTCMilliseconds(app.clock());
+    note.handedOverMs = Functions::CurrentMilliseconds(app.clock());
     f.pending.push_back(std::move(note));
 }
 
@@ -118,7 +119,13 @@ void bindNoteDelivery(AppProcess& app) {
         link->On("messaging", [&app](const Json& data, const Json& code) {
             onMessagingAnswer(app, data, code);
         });
-    ServerCommunication::shared(app).linkEnded = [&app] { onLinkEnded(app); };
+    ServerCommunicationState& shared = ServerCommunication::shared(app);
+    shared.linkEnded = [&app] { onLinkEnded(app); };
+    shared.answerOverdue = [&app] {
+        return answerOverdue(notesInFlight(app).pending,
+                             Functions::CurrentMilliseconds(app.clock()),
+                             ServerCommunication::shared(app).openedAtMs);
+    };
     NotesInFlight& f = notesInFlight(app);
     if (f.untold && !f.unsent.empty()) {
         std::vector<std::string> names;

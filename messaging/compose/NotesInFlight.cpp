@@ -29,6 +29,12 @@ std::optional<HeldNote> takeAnswered(std::deque<HeldNote>& pending, const FrameV
     return note;
 }
 
+bool answerOverdue(const std::deque<HeldNote>& pending, int64_t nowMs, int64_t linkOpenedMs) {
+    return std::any_of(pending.begin(), pending.end(), [&](const HeldNote& n) {
+        return nowMs - std::max(n.handedOverMs, linkOpenedMs) > kAnswerDeadlineMs;
+    });
+}
+
 bool isDeliveredCode(const FrameValue& code) {
     return code && code->is_number_integer() && code->get<int64_t>() == 0;
 }

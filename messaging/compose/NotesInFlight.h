@@ -24,7 +24,13 @@ struct HeldNote {
     std::optional<QuorvelTransaction> envelope;
     std::string thash;  // of the envelope handed over last
     int64_t sentUnixMs = 0;
+    int64_t handedOverMs = 0;  // monotonic
 };
+
+// How long a note waits on an open link for its answer. A server that answers
+// pings but never a note keeps the link looking alive; past this the link is
+// taken as dead, and its notes come back as after any link that ended.
+inline constexpr int64_t kAnswerDeadlineMs = 16000;
 
 enum class NotSentReason { Refused, LinkEnded };
 
@@ -50,6 +56,10 @@ void forgetNote(HeldNote& note);
 // answer names, else the oldest (the server answers in order, and names
 // nothing when it refuses). None when nothing is pending.
 std::optional<HeldNote> takeAnswered(std::deque<HeldNote>& pending, const FrameValue& data);
+
+// True when a pending note has waited longer than kAnswerDeadlineMs; the wait
+// starts when it was handed over or when the link opened, whichever is later.
+bool answerOverdue(const std::deque<HeldNote>& pending, int64_t nowMs, int64_t linkOpenedMs);
 
 // True when the answer's code says delivered (0). No code counts as refused:
 // a note is delivered only when the server says so.

@@ -13,9 +13,11 @@ namespace {
 
 class DeliveryTest : public MessagingTest {
   protected:
-    enum class Server { Answers, Refuses, ClosesOnNote, Silent };
+    // StallsNotes answers everything but notes, which it keeps in `stalled`.
+    enum class Server { Answers, Refuses, ClosesOnNote, Silent, StallsNotes };
     Server mode = Server::Answers;
     std::vector<std::string> taken;  // the notes the server answered with code 0
+    std::vector<json> stalled;
 
     void answer(FakeWebSocket& ws, const json& frame) override {
         if (frame["type"] != "messaging") {
@@ -35,6 +37,21 @@ class DeliveryTest : public MessagingTest {
                 break;
             case Server::Silent:
                 break;
+            case Server::StallsNotes:
+                stalled.push_back(frame);
+                break;
+        }
+    }
+    // The server's answer, code 0, to a note it stalled, on the link it came by.
+    void answerStalled(FakeWebSocket& ws, const json& frame) {
+        taken.push_back(noteText(frame));
+        reply(ws, "messaging", frame["data"]["thash"], 0);
+    }
+    // Time passes with the server pinging every 5 s, so the link stays heard from.
+    void runWithPings(int64_t ms) {
+        for (; ms > 0; ms -= 5000) {
+            phone.run(std::min<int64_t>(ms, 5000));
+            push("heartbeatPing", json::object());
         }
     }
     std::string noteText(const json& frame) {
@@ -172,6 +189,50 @@ TEST_F(DeliveryTest, SilenceWhileTheUserSendsEvery10sTimesOutAndBringsBothBack) 
               "server took them. They are in the \"Not sent\" list: send them again or dismiss "
               "them there.");
     EXPECT_EQ(heldTexts(), (std::vector<std::string>{"one", "two"}));
+    EXPECT_TRUE(notes().pending.empty());
+}
+
+// A server that answers pings but not notes keeps the link alive: a note with
+// no answer in its deadline comes back as after an ended link, and its answer
+// coming later marks nothing as sent.
+TEST_F(DeliveryTest, ANoteThatIsNeverAnsweredWhileThePingsGoOnComesBack) {
+    mode = Server::StallsNotes;
+    ASSERT_TRUE(write("answered late"));
+    runWithPings(15000);
+    ASSERT_EQ(stalled.size(), 1u);
+    answerStalled(*sockets->last(), stalled[0]);  // late, within the deadline: delivered
+    phone.run(100);
+    EXPECT_EQ(notice(), "");
+    EXPECT_TRUE(notes().pending.empty());
+
+    const size_t links = sockets->created.size();
+    const size_t pongs = sentOf("heartbeatPong").size();
+    ASSERT_TRUE(write("never answered"));
+    const auto link = sockets->last();
+    runWithPings(15000);
+    EXPECT_EQ(notice(), "") << "still within its deadline";
+    EXPECT_TRUE(phone.shown(kOnItsWay));
+    runWithPings(5000);
+    EXPECT_GT(sentOf("heartbeatPong").size(), pongs + 3) << "the link was alive throughout";
+    EXPECT_EQ(notice(), std::string(kLinkEnded) + kInList);
+    EXPECT_FALSE(phone.shown(kOnItsWay)) << "'on its way' turned out false";
+    EXPECT_EQ(heldTexts(), std::vector<std::string>{"never answered"});
+    EXPECT_TRUE(notes().pending.empty());
+    EXPECT_GT(sockets->created.size(), links) << "the usual reconnection ran";
+
+    // Its answer arrives on the link that ended: the note stays not sent, once.
+    ASSERT_EQ(stalled.size(), 2u);
+    reply(*link, "messaging", stalled[1]["data"]["thash"], 0);
+    phone.run(1000);
+    EXPECT_EQ(heldTexts(), std::vector<std::string>{"never answered"});
+    EXPECT_FALSE(phone.shown(kOnItsWay));
+
+    mode = Server::Answers;
+    openNotSentList();
+    failedRow(0).at("ResendBtn").click();
+    phone.run(60);
+    EXPECT_EQ(taken, (std::vector<std::string>{"answered late", "never answered"}));
+    EXPECT_EQ(failedRows(), 0u);
     EXPECT_TRUE(notes().pending.empty());
 }
 

@@ -288,5 +288,29 @@ TEST(NotesInFlight, AnAnswerTakesTheNamedNoteElseTheOldest) {
         EXPECT_FALSE(isDeliveredCode(code)) << (code ? code->dump() : "none");
 }
 
+// A note waits kAnswerDeadlineMs for its answer, counted from when it was
+// handed over or, if later, from when the link opened.
+TEST(NotesInFlight, ANoteIsOverdueOnlyPastItsDeadline) {
+    const int64_t d = kAnswerDeadlineMs;
+    struct Case {
+        std::vector<int64_t> handedOver;
+        int64_t now, opened;
+        bool overdue;
+    } cases[] = {
+        {{}, 10 * d, 0, false},
+        {{1000}, 1000 + d, 0, false},
+        {{1000}, 1001 + d, 0, true},
+        {{1000}, 1001 + d, 5000, false},  // queued while connecting
+        {{1000}, 5001 + d, 5000, true},
+        {{5000, 1000}, 1001 + d, 0, true},  // any note, not only the first
+    };
+    for (const auto& c : cases) {
+        std::deque<HeldNote> pending;
+        for (int64_t at : c.handedOver) pending.push_back(HeldNote{.handedOverMs = at});
+        EXPECT_EQ(answerOverdue(pending, c.now, c.opened), c.overdue)
+            << c.now << " opened " << c.opened;
+    }
+}
+
 }  // namespace
 }  // namespace qv
