@@ -1,5 +1,9 @@
 #include "shell/fps/FpsController.h"
 
+#include <string>
+
+#include "identity/prefs/PrefKeys.h"
+
 namespace qv {
 
 void FpsController::policyStart(AppProcess& app) {
@@ -13,8 +17,13 @@ void FpsController::policyStart(AppProcess& app) {
     f.IsScroll = false;
     app.loop().vSyncCount = 1;
     app.loop().targetFrameRate = kTargetFrameRate;
-    // 0 = never set; 1 (off) is the user's choice and stays.
-    if (app.prefs().GetInt("Vibration") == 0) app.prefs().SetInt("Vibration", 2);
+    // Never set turns on; off is the user's choice and stays. A store that
+    // cannot write now leaves it never set, to be tried at the next start.
+    try {
+        prefkeys::firstUseSwitch(app.prefs(), prefkeys::Vibration);
+    } catch (const StorageError& e) {
+        app.log().write(std::string("Vibration switch not saved: ") + e.what());
+    }
 }
 
 int FpsController::frameInterval(FrameRateFlags& flags, const InputState& input) {

@@ -32,6 +32,28 @@ bool onlyTheSettingsFileFailed(StartPhone& phone) {
     return true;
 }
 
+// Opening the start scene writes the vibration switch's default: every write
+// of the opening failing in turn is logged, and the welcome page comes up.
+TEST(StoreFaults, OpeningTheStart) {
+    test::forEveryWriteFailure([](int failAt) {
+        StartPhone phone;
+        test::armWriteFault(phone.app(), failAt);
+        EXPECT_NO_THROW(phone.open());
+        const bool failed = phone.app().writeFaults()->fired();
+        EXPECT_TRUE(phone.shown(kWelcome));
+        if (failed) {
+            const std::string what = phone.app().writeFaults()->failedWrite();
+            EXPECT_TRUE(
+                phone.log().contains("Vibration switch not saved: " + what + " failed (injected)"))
+                << what;
+            EXPECT_EQ(phone.prefs().GetInt(Vibration), NeverSet) << "tried again at the next start";
+        } else {
+            EXPECT_EQ(phone.prefs().GetInt(Vibration), On);
+        }
+        return failed;
+    });
+}
+
 TEST(StoreFaults, SigningUp) {
     test::forEveryWriteFailure([](int failAt) {
         StartPhone phone;
