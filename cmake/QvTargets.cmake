@@ -18,13 +18,14 @@ function(qv_library name)
   endif()
 endfunction()
 
-# qv_tests(name [DEPS ...] [LABELS ...]): one GoogleTest executable from every
-# .cpp below the calling folder, registered with CTest. Every test gets a
-# time-out (QV_TEST_TIMEOUT seconds), so a hang fails that test instead of
-# running until CI's limit.
+# qv_tests(name [DEPS ...] [LABELS ...] [PROPERTIES ...]): one GoogleTest
+# executable from every .cpp below the calling folder, registered with CTest,
+# each test with the given test properties. Every test gets a time-out
+# (QV_TEST_TIMEOUT seconds), so a hang fails that test instead of running until
+# CI's limit.
 set(QV_TEST_TIMEOUT 120 CACHE STRING "Seconds one test may run before it counts as hung")
 function(qv_tests name)
-  cmake_parse_arguments(Q "" "" "DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(Q "" "" "DEPS;LABELS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   if(NOT srcs)
     return()
@@ -33,5 +34,6 @@ function(qv_tests name)
   target_link_libraries(${name} PRIVATE ${Q_DEPS} qv_test_support GTest::gtest GTest::gmock GTest::gtest_main)
   qv_warnings(${name})
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${Q_LABELS}" TIMEOUT ${QV_TEST_TIMEOUT})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS "${Q_LABELS}" TIMEOUT ${QV_TEST_TIMEOUT}
+                       ${Q_PROPERTIES})
 endfunction()

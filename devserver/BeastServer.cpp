@@ -1,5 +1,7 @@
 // The server's sockets: the one devserver translation unit that includes Beast.
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,6 +27,7 @@
 #include "devserver/DevServer.h"
 #include "devserver/MessageServer.h"
 #include "devserver/PushService.h"
+#include "devserver/SharedDelivery.h"
 #include "devserver/Store.h"
 #include "devserver/StoreLocation.h"
 #include "devserver/WalletServer.h"
@@ -115,6 +118,14 @@ struct DevServer::Impl {
     void scheduleHeartbeat();
     void pingAll();
     void deliver(const std::vector<Delivery>& out, WsSession* caller);
+    // Instances sharing the store hold connections too: what is for an
+    // address or a channel goes to them as well (with the open transaction).
+    void share(const std::vector<Delivery>& out);
+    std::vector<Delivery> sweep();
+    // Waits for what other instances share and delivers it here.
+    std::thread listener;
+    int wakeListener[2] = {-1, -1};  // a pipe: written to stop the listener
+    void listen();
     // HTTP requests go by path prefix: the handler gets what follows the prefix.
     using HttpHandler = void (Impl::*)(std::string_view rest, std::string_view query,
                                        const http::request<http::string_body>& req,
@@ -481,6 +492,7 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
                 Store::Transaction one(*store);
                 auto out = r.from->channel() ? channelText(*r.from, r.text)
                                              : logic->onText(r.from->address(), r.parsed);
+                share(out);
                 one.commit();
                 answers.emplace_back(r.from.get(), std::move(out));
             } catch (const std::exception& e) {
@@ -493,6 +505,39 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
         return;
     }
     for (auto& [from, out] : answers) deliver(out, from);
+}
+
+void DevServer::Impl::share(const std::vector<Delivery>& out) {
+    for (const auto& d : out)
+        if (auto text = sharedDelivery(d)) store->publish(*text);
+}
+
+std::vector<Delivery> DevServer::Impl::sweep() {
+    Store::Transaction t(*store);
+    auto out = logic->sweep();
+    share(out);
+    t.commit();
+    return out;
+}
+
+void DevServer::Impl::listen() {
+    const int socket = store->publishedSocket();
+    for (;;) {
+        pollfd fds[2] = {{socket, POLLIN, 0}, {wakeListener[0], POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) continue;
+            return log("no deliveries from other instances: poll failed");
+        }
+        if (fds[1].revents) return;
+        if (!fds[0].revents) continue;
+        std::lock_guard lock(logicMutex);
+        try {
+            for (const auto& text : store->takePublished())
+                if (auto d = readSharedDelivery(text)) deliver({*d}, nullptr);
+        } catch (const std::exception& e) {
+            return log(std::string("no deliveries from other instances any more: ") + e.what());
+        }
+    }
 }
 
 void DevServer::Impl::pingAll() {
@@ -513,7 +558,7 @@ void DevServer::Impl::scheduleHeartbeat() {
             std::lock_guard lock(logicMutex);
             pingAll();
             try {
-                deliver(logic->sweep(), nullptr);
+                deliver(sweep(), nullptr);
             } catch (const std::exception& e) {
                 log(std::string("sweep failed: ") + e.what());
             }
@@ -577,6 +622,10 @@ void DevServer::start() {
                                  ? s.options.ioThreads
                                  : std::max(1u, std::thread::hardware_concurrency());
     for (unsigned i = 0; i < threads; ++i) s.threads.emplace_back([&s] { s.io.run(); });
+    if (s.store->publishedSocket() >= 0) {
+        if (::pipe(s.wakeListener) != 0) throw std::runtime_error("no pipe for the listener");
+        s.listener = std::thread([&s] { s.listen(); });
+    }
     s.log("listening on " + host());
 }
 
@@ -590,6 +639,13 @@ void DevServer::stop() {
     s.io.stop();
     for (auto& t : s.threads) t.join();
     s.threads.clear();
+    if (s.listener.joinable()) {
+        const char stop = 0;
+        (void)!::write(s.wakeListener[1], &stop, 1);
+        s.listener.join();
+        ::close(s.wakeListener[0]);
+        ::close(s.wakeListener[1]);
+    }
     // The I/O threads are gone: the sockets can be closed from here.
     for (auto* all : {&s.sessions, &s.channels}) {
         for (auto& [key, weak] : *all)
@@ -614,7 +670,7 @@ const ServiceAccount* DevServer::serviceAccount() const {
 }
 
 void DevServer::sweepNow() {
-    impl_->onServerThread([this] { impl_->deliver(impl_->logic->sweep(), nullptr); });
+    impl_->onServerThread([this] { impl_->deliver(impl_->sweep(), nullptr); });
 }
 
 void DevServer::heartbeatNow() {

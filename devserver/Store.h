@@ -91,6 +91,16 @@ class Store : public Transactional {
     virtual void setChannel(const std::string& token, ChannelFlags flags) = 0;
 
     virtual bool markWelcomed(const std::string& address) = 0;  // false when done before
+
+    // Several instances on one store: frames for connections another instance
+    // may hold. Published inside a transaction they go out when it commits,
+    // and not at all when it rolls back. A store of one instance has none.
+    virtual void publish(const std::string& payload) { (void)payload; }
+    // Readable when another instance published something; -1: never.
+    virtual int publishedSocket() { return -1; }
+    // What other instances published, without waiting. Throws StoreError when
+    // the link to them is lost.
+    virtual std::vector<std::string> takePublished() { return {}; }
 };
 
 }  // namespace qv::devserver

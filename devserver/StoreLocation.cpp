@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "devserver/PgStore.h"
+#include "devserver/PgWalletStore.h"
 #include "devserver/SqliteStore.h"
 #include "devserver/SqliteWalletStore.h"
 
@@ -33,14 +35,12 @@ StoreLocation parseStoreLocation(const std::string& text) {
 }
 
 std::unique_ptr<Store> openStore(const StoreLocation& at) {
-    if (at.kind == StoreLocation::Kind::Postgres)
-        throw std::invalid_argument("this build has no PostgreSQL store");
+    if (at.kind == StoreLocation::Kind::Postgres) return std::make_unique<PgStore>(at.where);
     return std::make_unique<SqliteStore>(sqliteFolder(at) + "/devserver.db");
 }
 
 std::unique_ptr<WalletStore> openWalletStore(const StoreLocation& at) {
-    if (at.kind == StoreLocation::Kind::Postgres)
-        throw std::invalid_argument("this build has no PostgreSQL store");
+    if (at.kind == StoreLocation::Kind::Postgres) return std::make_unique<PgWalletStore>(at.where);
     return std::make_unique<SqliteWalletStore>(sqliteFolder(at) + "/wallet.db");
 }
 

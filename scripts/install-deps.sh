@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config clang-format
   clang libclang-rt-14-dev
   libsodium-dev libssl-dev nlohmann-json3-dev libboost-dev
-  libcurl4-openssl-dev libsqlite3-dev libicu-dev
+  libcurl4-openssl-dev libsqlite3-dev libicu-dev libpq-dev postgresql
   libqrencode-dev libzxing-dev libpng-dev
   libsdl2-dev libimgui-dev libstb-dev libfreetype-dev libdbus-1-dev dbus-daemon
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji

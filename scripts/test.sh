@@ -7,6 +7,7 @@
 #   2. an ASan+UBSan build, every test (window and benchmarks left out);
 #   3. a TSan build of the threaded tests (label "tsan");
 #   4. the libFuzzer targets of fuzz/, each for a short time (scripts/fuzz.sh).
+# The PostgreSQL tests run on a throwaway cluster started here.
 #
 #   scripts/test.sh               all four
 #   scripts/test.sh --no-install  skip installing the system packages
@@ -22,7 +23,7 @@ while [ $# -gt 0 ]; do
     case "$1" in
         --no-install) INSTALL=0; shift ;;
         --only) ONLY="${2:-}"; shift 2 ;;
-        --help|-h) sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        --help|-h) sed -n '2,14p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "test.sh: unknown option '$1' (see --help)" >&2; exit 2 ;;
     esac
 done
@@ -51,6 +52,26 @@ run_ctest() {  # run_ctest DIR [ctest options...]
 }
 
 step() { printf '\n=== %s ===\n' "$*"; }
+
+# A throwaway PostgreSQL cluster for the tests of the PostgreSQL store and of
+# several instances on it (scripts/pg-test-cluster.sh), stopped on exit. Where
+# it cannot start, those tests are skipped and say so.
+if [ "$ONLY" != fuzz ]; then
+    PG_STATE="$(mktemp -d)"
+    stop_pg() {
+        "$ROOT/scripts/pg-test-cluster.sh" stop "$PG_STATE"
+        rm -rf "$PG_STATE"
+    }
+    trap stop_pg EXIT
+    step "throwaway PostgreSQL cluster"
+    if QV_TEST_POSTGRES_URL="$("$ROOT/scripts/pg-test-cluster.sh" start "$PG_STATE")"; then
+        export QV_TEST_POSTGRES_URL
+        echo "PostgreSQL for the tests: $QV_TEST_POSTGRES_URL"
+    else
+        unset QV_TEST_POSTGRES_URL
+        echo "test.sh: PostgreSQL did not start: the PostgreSQL tests will be SKIPPED" >&2
+    fi
+fi
 
 if [ -z "$ONLY" ] || [ "$ONLY" = main ]; then
     step "house rules: include layers, wrapped headers, formatting"
