@@ -12,7 +12,7 @@ PACKAGES=(
   libsdl2-dev libimgui-dev libstb-dev libfreetype-dev libdbus-1-dev dbus-daemon
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-xkb-utils
 )
 if [ "${1:-}" = "--check" ]; then
     missing=()

@@ -19,6 +19,15 @@
 namespace qv::desktop {
 namespace {
 
+// Without a display the window tests have nothing to run on. Where the runner
+// provides one (QV_EXPECT_DISPLAY, set by the Xvfb wrapper) a window that
+// cannot open is a failure, so that a broken display never passes as skipped.
+#define NO_DISPLAY()                                                                 \
+    do {                                                                             \
+        if (std::getenv("QV_EXPECT_DISPLAY")) FAIL() << "the window could not open"; \
+        GTEST_SKIP() << "no display (run under xvfb-run)";                           \
+    } while (0)
+
 const Color kBlue = Color::rgb255(85, 122, 157);
 const Color kRed = Color::rgb255(220, 30, 30);
 
@@ -93,7 +102,7 @@ TEST(DesktopWindow, ClickPushedAtTheButtonsCoordinatesReachesIt) {
     WindowHooks hooks;
     hooks.onOpen = [&](SDL_Window* w) { driver->window = w; };
     const int rc = runWindow(*app, {}, hooks);
-    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (rc == 2) NO_DISPLAY();
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(clicks, 1);
     EXPECT_GT(driver->redPixels, 1000) << "the window shows the button turned red";
@@ -167,7 +176,7 @@ TEST(DesktopWindow, SignUpByMouseReachesTheMainScene) {
         });
     };
     const int rc = runWindow(*app, {}, hooks);
-    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (rc == 2) NO_DISPLAY();
     EXPECT_EQ(next, steps.size()) << "stopped before " << (next < steps.size() ? steps[next] : "");
     EXPECT_TRUE(reachedMain);
 }
@@ -335,7 +344,7 @@ TEST(DesktopWindow, TypingAndPastingReachMultiLineAndSingleLineFields) {
         textIs(a, "Nick", "Zo\u00EB \U0001F642"),
     };
     const int rc = player.run(*app);
-    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (rc == 2) NO_DISPLAY();
     ASSERT_EQ(player.done, player.steps.size());
     View& root = *app->scenes().root();
     EXPECT_EQ(root.find("Note")->text, note);
@@ -372,7 +381,7 @@ TEST(DesktopWindow, SignInKeyFieldTakesPasteAndTyping) {
         textIs(a, field, kKey),
     };
     const int rc = player.run(*app);
-    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (rc == 2) NO_DISPLAY();
     ASSERT_EQ(player.done, player.steps.size());
     View& root = *app->scenes().root();
     EXPECT_EQ(root.find(field)->text, kKey);
@@ -380,11 +389,12 @@ TEST(DesktopWindow, SignInKeyFieldTakesPasteAndTyping) {
               "Bytes : 64/64");
 }
 
-#ifdef QV_XDOTOOL
-// The same typing through the X server: xdotool sends key presses (with
-// keys remapped for characters the keyboard lacks, slowly enough for the
-// window to read each before the next remapping) to the window, as a
-// person's keyboard would. xdotool runs beside the loop, which keeps pumping.
+#if defined(QV_XDOTOOL) && defined(QV_XKEYS)
+// The same typing through the X server: xdotool sends key presses to the
+// window, as a person's keyboard would. The characters the keyboard lacks are
+// bound to keys of their own before typing starts (xkeys.py), so that xdotool
+// never remaps a key while the window may still be reading the last press.
+// xdotool runs beside the loop, which keeps pumping.
 TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
     auto app = AppProcess::inMemory();
     app->scenes().registerScene(0, [](View& root, AppProcess&) {
@@ -395,6 +405,13 @@ TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
     });
     app->scenes().loadSceneNow(0);
     AppProcess& a = *app;
+    const std::string note1 = "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E", note2 = "\U0001F600 two",
+                      nick = "Zo\u00EB";
+    const std::string bind =
+        std::string(QV_XKEYS) + " '" + note1 + "' '" + note2 + "' '" + nick + "'";
+    if (std::getenv("DISPLAY")) {
+        ASSERT_EQ(std::system(bind.c_str()), 0) << bind;
+    }
     std::thread tool;
     std::atomic<bool> toolDone{true};
     std::atomic<int> failures{0};
@@ -436,9 +453,9 @@ TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
     player.steps = {
         clickOn("Note"),
         editing(a, "Note"),
-        xdotool({"type --delay 400 'Gr\u00FC\u00DFe \u65E5\u672C\u8A9E'", "key Return",
-                 "type --delay 400 '\U0001F600 two'"}),
-        textIs(a, "Note", "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 two"),
+        xdotool(
+            {"type --delay 40 '" + note1 + "'", "key Return", "type --delay 40 '" + note2 + "'"}),
+        textIs(a, "Note", note1 + "\n" + note2),
         [&a](SDL_Window*) { return a.clipboard->setText(kKey), true; },
         clickOn("Key"),
         editing(a, "Key"),
@@ -446,20 +463,20 @@ TEST(DesktopWindow, KeyboardThroughTheXServerReachesTheFields) {
         textIs(a, "Key", kKey),
         clickOn("Nick"),
         editing(a, "Nick"),
-        xdotool({"type --delay 400 'Zo\u00EB'"}),
-        textIs(a, "Nick", "Zo\u00EB"),
+        xdotool({"type --delay 40 '" + nick + "'"}),
+        textIs(a, "Nick", nick),
     };
     const int rc = player.run(*app);
     if (tool.joinable()) tool.join();
-    if (rc == 2) GTEST_SKIP() << "no display (run under xvfb-run)";
+    if (rc == 2) NO_DISPLAY();
     EXPECT_EQ(failures.load(), 0);
     View& root = *app->scenes().root();
     ASSERT_EQ(player.done, player.steps.size())
         << "Note: '" << root.find("Note")->text << "', Key: '" << root.find("Key")->text
         << "', Nick: '" << root.find("Nick")->text << "'";
-    EXPECT_EQ(root.find("Note")->text, "Gr\u00FC\u00DFe \u65E5\u672C\u8A9E\n\U0001F600 two");
+    EXPECT_EQ(root.find("Note")->text, note1 + "\n" + note2);
     EXPECT_EQ(root.find("Key")->text, kKey);
-    EXPECT_EQ(root.find("Nick")->text, "Zo\u00EB");
+    EXPECT_EQ(root.find("Nick")->text, nick);
 }
 #endif
 
