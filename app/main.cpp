@@ -1,17 +1,23 @@
 // quorvel: the phone window, or with --headless the scripted driver.
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/driver/AppArgs.h"
 #include "app/driver/AppStart.h"
 #include "app/driver/HeadlessDriver.h"
 #include "app/driver/ScreenshotHook.h"
+#include "app/driver/WindowHook.h"
+#include "app/driver/WindowScript.h"
 #include "platform/AppProcess.h"
 #include "platform/storage/Files.h"
 #ifdef QV_HAVE_DESKTOP
 #include "desktop/DbusNotifications.h"
 #include "desktop/DesktopApp.h"
+#include "desktop/DesktopWindow.h"
+#include "desktop/Layout.h"
+#include "platform/image/Png.h"
 #endif
 
 namespace {
@@ -51,7 +57,39 @@ int runWindow(qv::AppProcess& app, const qv::driver::AppArgs& args) {
     qv::desktop::WindowOptions options;
     options.phone = args.phone;
     if (args.phone > 1) options.title = "Quorvel (phone " + std::to_string(args.phone) + ")";
-    return qv::runDesktopWindow(app, options);
+    if (args.script.empty()) return qv::runDesktopWindow(app, options);
+
+    // The window plays a script: what it shows is what the X server's mouse
+    // and keyboard reach, and `where` and `glyphs` answer from the window.
+    std::shared_ptr<std::istream> in(&std::cin, [](std::istream*) {});
+    if (args.script != "-") {
+        in = std::make_shared<std::ifstream>(args.script);
+        if (!*in) {
+            std::cerr << "quorvel: cannot read the script " << args.script << "\n";
+            return 2;
+        }
+    }
+    qv::driver::WindowScript script(app, std::cout, in);
+    auto& window = app.state<qv::WindowHook>();
+    app.state<qv::ScreenshotHook>().write = [](qv::AppProcess& a, const std::string& to) {
+        qv::writePng(to, a.screenCapture->capture());
+        return true;
+    };
+    qv::desktop::WindowHooks hooks;
+    hooks.onOpen = [&app, &window](SDL_Window* w) {
+        window.where = [&app, w](qv::View& v) -> std::optional<qv::Vec2> {
+            auto at = qv::desktop::restingClickPoint(*app.scenes().root(), v);
+            if (!at) return std::nullopt;
+            return qv::desktop::screenPointOf(w, *at);
+        };
+    };
+    hooks.onUndrawnReport = [&window](std::function<std::vector<char32_t>()> report) {
+        window.undrawn = std::move(report);
+        if (!window.undrawn) window.where = nullptr;
+    };
+    hooks.beforeFrame = [&script] { script.step(); };
+    const int rc = qv::desktop::runWindow(app, options, hooks);
+    return rc != 0 ? rc : script.ok() ? 0 : 1;
 #else
     (void)app;
     (void)args;

@@ -76,6 +76,14 @@ Vec2 windowPointOf(int ww, int wh, Vec2 logical) {
     return {ox + logical.x * s, oy + logical.y * s};
 }
 
+Vec2 screenPointOf(SDL_Window* window, Vec2 logical) {
+    int w = 0, h = 0, x = 0, y = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    SDL_GetWindowPosition(window, &x, &y);
+    const Vec2 p = windowPointOf(w, h, logical);
+    return {static_cast<float>(x) + p.x, static_cast<float>(y) + p.y};
+}
+
 int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& hooks) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -103,9 +111,10 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
     const float s = std::clamp(usable.h * 0.9f / kScreenHeight, 0.5f, 2.f);
     const int w = static_cast<int>(std::lround(kScreenWidth * s));
     const int h = static_cast<int>(std::lround(kScreenHeight * s));
-    // A second phone opens beside the first.
-    const int x = usable.x + std::max(0, (usable.w - w) / 2 + (options.phone - 1) * (w + 24) -
-                                             (options.phone > 1 ? (w + 24) / 2 : 0));
+    // A second phone opens to the right of the first (which is centred),
+    // kept on the screen.
+    const int x = usable.x + std::clamp((usable.w - w) / 2 + (options.phone - 1) * (w + 24), 0,
+                                        std::max(0, usable.w - w));
     const int y = usable.y + std::max(0, (usable.h - h) / 2);
     win.window = SDL_CreateWindow(options.title.c_str(), x, y, w, h,
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -152,6 +161,7 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
         router.rendered(rcp->editing());
     };
     if (hooks.onOpen) hooks.onOpen(win.window);
+    if (hooks.onUndrawnReport) hooks.onUndrawnReport([rcp] { return rcp->undrawn(); });
 
     // Window coordinates to logical points (HiDPI outputs have more pixels).
     auto logical = [&](int wx, int wy) {
@@ -242,6 +252,7 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
             app.scheduler().atEndOfFrame([&app] { app.loop().renderFrameInterval = 1; });
             if (forceFrames > 0) --forceFrames;
         }
+        if (hooks.beforeFrame) hooks.beforeFrame();
         app.loop().frame(dtMs);
         if (app.exitRequested) break;  // the app asked to end (its Quit control)
 
@@ -253,6 +264,7 @@ int runWindow(AppProcess& app, const WindowOptions& options, const WindowHooks& 
     app.quit();
 
     // The services must not outlive the window they draw on.
+    if (hooks.onUndrawnReport) hooks.onUndrawnReport(nullptr);
     app.loop().draw = nullptr;
     app.screenCapture = std::make_unique<BlankScreenCapture>();
     app.vibrator = std::make_unique<NoVibrator>();

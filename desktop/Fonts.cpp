@@ -134,7 +134,8 @@ struct FontSet::Files {
     }
 };
 
-FontSet::FontSet() : files_(std::make_unique<Files>()), asked_(0x10000, false) {
+FontSet::FontSet()
+    : files_(std::make_unique<Files>()), asked_(0x10000, false), seen_(0x10000, false) {
     for (const ImWchar* r = kBaseRanges; r[0]; r += 2)
         for (char32_t c = r[0]; c <= r[1]; ++c) asked_[c] = true;
 }
@@ -144,6 +145,7 @@ FontSet::~FontSet() = default;
 bool FontSet::need(std::string_view imguiText, const WideChars& wide) {
     forEachCodePoint(imguiText, [&](char32_t c) {
         if (c < 0x20 || c > 0xFFFF) return;
+        seen_[c] = true;
         if (wide.realOf(c)) {
             if (wide.size() > builtStandIns_) dirty_ = true;
             return;
@@ -274,6 +276,18 @@ bool FontSet::build(ImFontAtlas& atlas, float pixelScale, const WideChars& wide)
         }
     }
     return haveMain;
+}
+
+std::vector<char32_t> FontSet::undrawn(const WideChars& wide) const {
+    std::vector<char32_t> out;
+    if (fonts_.empty()) return out;
+    for (char32_t c = 0x20; c < seen_.size(); ++c) {
+        if (!seen_[c] || fonts_[0]->FindGlyphNoFallback(static_cast<ImWchar>(c))) continue;
+        const char32_t real = wide.realOf(c);
+        out.push_back(real ? real : c);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 ImFont* FontSet::pick(float pixelSize) const {

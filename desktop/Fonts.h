@@ -37,11 +37,16 @@ class FontSet {
     float builtScale() const { return scale_; }
     // Characters the atlas holds beyond the ones it starts with.
     size_t extraCharacters() const { return extra_; }
+    // Characters of the texts seen so far that no font of the atlas draws
+    // (shown as the fallback glyph), in code point order; real characters,
+    // not stand-ins.
+    std::vector<char32_t> undrawn(const WideChars& wide) const;
 
   private:
     struct Files;
     std::unique_ptr<Files> files_;
     std::vector<bool> asked_;                          // BMP code points asked for
+    std::vector<bool> seen_;                           // BMP code points of texts seen
     std::vector<std::vector<unsigned short>> ranges_;  // per font file, kept for the atlas
     std::vector<ImFont*> fonts_;                       // ascending sizes
     float scale_ = 0;

@@ -126,6 +126,20 @@ Vec2 scrollOffset(const ScrollGeometry& g, Vec2 n) {
     return off;
 }
 
+std::optional<Vec2> restingClickPoint(View& root, const View& target) {
+    const SceneLayout layout = layoutScene(root);
+    const LaidOutView* item = layout.find(&target);
+    if (!item) return std::nullopt;
+    for (const View* p = &target; p; p = p->parent())
+        if (p->animator() && p->animator()->playing()) return std::nullopt;
+    const Vec2 c{item->rect.x + item->rect.w / 2, item->rect.y + item->rect.h / 2};
+    // Nothing else lies over it there (a control that is not interactable
+    // still takes the click, and does nothing).
+    for (const View* v = hitTest(layout, c).hit; v; v = v->parent())
+        if (v == &target) return c;
+    return std::nullopt;
+}
+
 SceneLayout layoutScene(View& root, Vec2 screen) {
     SceneLayout out;
     Frame screenFrame{screen.x / 2, screen.y / 2, 1, 1,

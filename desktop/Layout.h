@@ -2,6 +2,7 @@
 // Where every shown view of a scene lands on the logical screen, in draw
 // order, and which view a pointer at a point reaches. The drawing code, the
 // input routing and the screen capture all work from the same layout.
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +58,11 @@ struct HitResult {
 // pop-up stops the search: what lies behind it cannot be reached. A control
 // that is not interactable takes the hit and does nothing.
 HitResult hitTest(const SceneLayout& layout, Vec2 point);
+
+// Where a click on the view lands on it (logical pixels, y down): its centre,
+// when it is laid out, no clip of it or of an ancestor is playing, and
+// nothing else lies over it there. nullopt otherwise.
+std::optional<Vec2> restingClickPoint(View& root, const View& target);
 
 // Content offset (logical pixels, y down) of a scroll area at its normalised
 // position; (0, 1) shows the top left of the content.

@@ -51,6 +51,8 @@ class RenderContext {
     bool editing() const { return editor_ != nullptr; }
     const View* editingView() const { return editor_; }
     const FontSet& fonts() const { return fonts_; }
+    // Characters shown so far that no font draws.
+    std::vector<char32_t> undrawn() const { return fonts_.undrawn(wide_); }
 
   private:
     void applyActions(std::vector<EditAction>& actions);

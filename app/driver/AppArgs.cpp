@@ -8,7 +8,8 @@ const char* usageText() {
     return R"(usage: quorvel [--headless] [options]
 
   --headless              run without a window; commands from --script or standard input
-  --script FILE           headless commands from FILE instead of standard input
+  --script FILE           headless commands from FILE instead of standard input; without
+                          --headless the window plays them (FILE '-': standard input)
   --clock real|virtual    headless time: virtual (default; time moves only with 'wait')
                           or real (frames and fixed steps paced in real time)
   --data-dir DIR          the app's data directory (default ~/.local/share/quorvel/phoneN)
@@ -89,7 +90,6 @@ AppArgs parseAppArgs(const std::vector<std::string>& args,
     if (!out.headless) {
         if (clock == "virtual")
             throw UsageError("a window runs on the real clock; --clock virtual needs --headless");
-        if (!out.script.empty()) throw UsageError("--script needs --headless");
         out.virtualClock = false;
     } else {
         out.virtualClock = clock != "real";

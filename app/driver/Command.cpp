@@ -95,10 +95,10 @@ std::string number(std::string_view& s, const char* what, bool integer) {
 
 const std::vector<std::string>& commandNames() {
     static const std::vector<std::string> names{
-        "tap",           "type",          "submit",        "toggle",    "scroll",
-        "wait",          "wait-until",    "dump",          "tree",      "text",
-        "prefs",         "scene",         "pause",         "resume",    "quit",
-        "clipboard-set", "clipboard-get", "notifications", "screenshot"};
+        "tap",        "type",   "submit", "toggle",        "scroll",        "wait",
+        "wait-until", "dump",   "tree",   "text",          "prefs",         "scene",
+        "pause",      "resume", "quit",   "clipboard-set", "clipboard-get", "notifications",
+        "screenshot", "where",  "glyphs"};
     return names;
 }
 
@@ -111,7 +111,7 @@ std::optional<Command> parseCommand(std::string_view line) {
     s.remove_prefix(end);
     const std::string& n = c.name;
     auto& a = c.args;
-    if (n == "tap" || n == "submit" || n == "toggle" || n == "text") {
+    if (n == "tap" || n == "submit" || n == "toggle" || n == "text" || n == "where") {
         a.push_back(takeRest(s, "PATH"));
     } else if (n == "type") {
         a.push_back(takeWord(s, "PATH"));
@@ -140,7 +140,7 @@ std::optional<Command> parseCommand(std::string_view line) {
     } else if (n == "screenshot") {
         a.push_back(takeRest(s, "FILE"));
     } else if (n == "tree" || n == "prefs" || n == "scene" || n == "pause" || n == "resume" ||
-               n == "quit" || n == "clipboard-get" || n == "notifications") {
+               n == "quit" || n == "clipboard-get" || n == "notifications" || n == "glyphs") {
         requireEnd(s, n);
     } else {
         throw ParseError("unknown command '" + n + "'");

@@ -1,6 +1,8 @@
 #include "app/driver/HeadlessDriver.h"
 
+#include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <istream>
 #include <memory>
@@ -11,6 +13,7 @@
 
 #include "app/driver/ScreenshotHook.h"
 #include "app/driver/ViewJson.h"
+#include "app/driver/WindowHook.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/UserActions.h"
 
@@ -56,15 +59,20 @@ void HeadlessDriver::settle() {
     app_.loop().frame(0);
 }
 
-bool HeadlessDriver::executeLine(const std::string& text) {
+std::optional<Command> HeadlessDriver::takeLine(const std::string& text) {
     ++lineNo_;
-    std::optional<Command> c;
     try {
-        c = parseCommand(text);
+        return parseCommand(text);
     } catch (const ParseError& e) {
         fail(e.what());
-        return false;
+        return std::nullopt;
     }
+}
+
+bool HeadlessDriver::executeLine(const std::string& text) {
+    const int before = failures_;
+    std::optional<Command> c = takeLine(text);
+    if (failures_ != before) return false;
     return !c || execute(*c);
 }
 
@@ -146,6 +154,26 @@ bool HeadlessDriver::execute(const Command& c) {
             auto& hook = app_.state<ScreenshotHook>();
             if (!hook.write) throw CommandError("this build cannot draw the screen (no front end)");
             if (!hook.write(app_, a[0])) throw CommandError("could not write " + a[0]);
+        } else if (n == "where") {
+            auto& window = app_.state<WindowHook>();
+            if (!window.where) throw CommandError("there is no window in this run");
+            View* v = actions::resolve(app_, a[0]);
+            if (!v) throw CommandError(actions::describeMissing(app_, a[0]));
+            auto at = window.where(*v);
+            if (!at) throw CommandError("'" + a[0] + "' cannot be clicked now");
+            print(line(Json{{"path", a[0]},
+                            {"x", static_cast<int>(std::lround(at->x))},
+                            {"y", static_cast<int>(std::lround(at->y))}}));
+        } else if (n == "glyphs") {
+            auto& window = app_.state<WindowHook>();
+            if (!window.undrawn) throw CommandError("there is no window in this run");
+            Json list = Json::array();
+            for (char32_t ch : window.undrawn()) {
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(ch));
+                list.push_back(hex);
+            }
+            print(line(Json{{"undrawn", list}}));
         } else {
             throw CommandError("unknown command '" + n + "'");
         }

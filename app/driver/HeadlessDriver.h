@@ -6,6 +6,7 @@
 // time while the driver waits for the next line.
 #include <cstdint>
 #include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "app/driver/Command.h"
@@ -35,12 +36,16 @@ class HeadlessDriver {
     // One line (a command, a blank or a comment); false when it failed.
     bool executeLine(const std::string& line);
     bool execute(const Command& command);
+    // Counts and parses a line: nullopt for a blank or a comment, and for a
+    // bad line (reported). For players that run some commands themselves.
+    std::optional<Command> takeLine(const std::string& line);
+    // Reports a failure of the line taken last.
+    void fail(const std::string& message);
 
     bool quitRequested() const { return quit_; }
     int failures() const { return failures_; }
 
   private:
-    void fail(const std::string& message);
     void print(const std::string& jsonLine);
     void settle();
     AppProcess& app_;

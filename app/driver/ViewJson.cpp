@@ -59,6 +59,7 @@ nlohmann::ordered_json dumpView(const View& v) {
     if (v.kind == ViewKind::Text || v.kind == ViewKind::Input)
         j["textColor"] = colorHex(v.textColor);
     j["interactable"] = v.interactable;
+    if (v.focused) j["focused"] = true;
     j["position"] = {v.position.x, v.position.y};
     j["size"] = {v.size.x, v.size.y};
     if (v.kind == ViewKind::Toggle) j["isOn"] = v.isOn;

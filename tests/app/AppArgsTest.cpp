@@ -44,7 +44,6 @@ TEST(AppArgsTest, MistakesAreUsageErrors) {
     for (std::vector<std::string> args : std::vector<std::vector<std::string>>{
              {"--headless", "--clock", "fast"},
              {"--clock", "virtual"},
-             {"--script", "s.txt"},
              {"--headless", "--bogus"},
              {"--headless", "--server"},
              {"--headless", "--phone", "0"},
@@ -55,6 +54,13 @@ TEST(AppArgsTest, MistakesAreUsageErrors) {
          }) {
         EXPECT_THROW(parseAppArgs(args, noFile), UsageError) << ::testing::PrintToString(args);
     }
+}
+
+TEST(AppArgsTest, AWindowPlaysAScriptOnTheRealClock) {
+    AppArgs a = parseAppArgs({"--script", "-", "--phone", "2"}, noFile);
+    EXPECT_FALSE(a.headless);
+    EXPECT_EQ(a.script, "-");
+    EXPECT_FALSE(a.virtualClock);
 }
 
 TEST(AppArgsTest, TheDefaultDataDirectoryFollowsXdg) {

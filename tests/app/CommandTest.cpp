@@ -97,11 +97,11 @@ TEST(CommandTest, MalformedLinesAreParseErrorsThatSayWhy) {
 }
 
 TEST(CommandTest, TheCommandListIsTheReadmes) {
-    EXPECT_THAT(
-        commandNames(),
-        ::testing::ElementsAre("tap", "type", "submit", "toggle", "scroll", "wait", "wait-until",
-                               "dump", "tree", "text", "prefs", "scene", "pause", "resume", "quit",
-                               "clipboard-set", "clipboard-get", "notifications", "screenshot"));
+    EXPECT_THAT(commandNames(),
+                ::testing::ElementsAre("tap", "type", "submit", "toggle", "scroll", "wait",
+                                       "wait-until", "dump", "tree", "text", "prefs", "scene",
+                                       "pause", "resume", "quit", "clipboard-set", "clipboard-get",
+                                       "notifications", "screenshot", "where", "glyphs"));
     for (const auto& n : commandNames()) {
         // Every listed command is known to the parser (with a plausible argument).
         std::string line = n + " A/B 0 0";

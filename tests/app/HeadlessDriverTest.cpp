@@ -5,9 +5,12 @@
 
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <thread>
 
 #include "app/driver/HeadlessDriver.h"
 #include "app/driver/ScreenshotHook.h"
+#include "app/driver/WindowHook.h"
+#include "app/driver/WindowScript.h"
 #include "platform/engine/Ui.h"
 #include "tests/support/Phone.h"
 
@@ -213,6 +216,63 @@ TEST_F(HeadlessDriverTest, TheClipboardAndScreenshots) {
     EXPECT_THAT(files, ElementsAre("/tmp/shot 1.png", "/bad.png"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_THAT(lines[0]["error"].get<std::string>(), HasSubstr("could not write /bad.png"));
+}
+
+// `where` and `glyphs` answer from a window; a headless run has none.
+TEST_F(HeadlessDriverTest, WhereAndGlyphsAskTheWindow) {
+    auto lines = run("where Main Canvas/Save Btn\nglyphs\n");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const json& l : lines) EXPECT_THAT(l["error"].get<std::string>(), HasSubstr("no window"));
+
+    auto& window = phone.app().state<WindowHook>();
+    window.where = [](View& v) -> std::optional<Vec2> {
+        if (v.name != "Save Btn") return std::nullopt;
+        return Vec2{100.4f, 700.6f};
+    };
+    window.undrawn = [] { return std::vector<char32_t>{0x378, 0x10FFFD}; };
+    lines = run("where Main Canvas/Save Btn\nwhere Main Canvas/Title\nglyphs\n");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], (json{{"path", "Main Canvas/Save Btn"}, {"x", 100}, {"y", 701}}));
+    EXPECT_THAT(lines[1]["error"].get<std::string>(), HasSubstr("cannot be clicked now"));
+    EXPECT_EQ(lines[2], (json{{"undrawn", {"U+0378", "U+10FFFD"}}}));
+}
+
+// In a window the script runs a little before every frame: waits hold it
+// while the frames go on, a wait that times out fails and the script goes on,
+// and the end of the input (or quit) asks the window to close.
+TEST_F(HeadlessDriverTest, AWindowScriptWaitsWhileTheFramesRun) {
+    auto in = std::make_shared<std::istringstream>(
+        "tap Main Canvas/Save Btn\n"
+        "wait-until \"Main Canvas/Done Popup\" shown 5000\n"
+        "text Main Canvas/Done Popup/Message\n"
+        "wait-until \"Main Canvas/Done Popup\" hidden 300\n"
+        "scene\n");
+    driver::WindowScript script(phone.app(), out, in);
+    AppProcess& app = phone.app();
+    const int64_t t0 = app.clock().monotonicMs();
+    // The lines arrive from a reader thread, whenever it gets to them.
+    int64_t tappedAt = -1, askedAt = -1;
+    while (!app.exitRequested && app.clock().monotonicMs() - t0 < 60000) {
+        script.step();
+        const int64_t now = app.clock().monotonicMs();
+        if (tappedAt < 0 && app.prefs().GetString("Saved") == "yes") tappedAt = now;
+        if (askedAt < 0 && out.str().find("Saved") != std::string::npos) askedAt = now;
+        phone.run(20);
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(app.exitRequested) << "the input ended";
+    EXPECT_FALSE(script.ok());
+    ASSERT_GE(tappedAt, 0);
+    EXPECT_GE(askedAt - tappedAt, 1500) << "the text was asked for once the pop-up showed";
+    EXPECT_LT(askedAt - tappedAt, 1600);
+    std::vector<json> lines;
+    std::istringstream printed(out.str());
+    for (std::string l; std::getline(printed, l);) lines.push_back(json::parse(l));
+    ASSERT_EQ(lines.size(), 3u) << out.str();
+    EXPECT_EQ(lines[0]["text"], "Saved");
+    EXPECT_THAT(lines[1]["error"].get<std::string>(), HasSubstr("not hidden after 300 ms"));
+    EXPECT_EQ(lines[1]["line"], 4);
+    EXPECT_EQ(lines[2], (json{{"scene", 0}}));
 }
 
 TEST_F(HeadlessDriverTest, ScrollFlingsAndWaitLetsItPlay) {

@@ -1,4 +1,5 @@
 // Screenshots through the software surface: what the renderer draws for a scene.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <imgui.h>
 
@@ -242,6 +243,21 @@ TEST(Fonts, LoadScriptsAndEmojiAsTheyAppear) {
         EXPECT_TRUE(g->Colored);
     }
     EXPECT_EQ(fonts.extraCharacters(), 11u);
+}
+
+// What no font draws (shown as the fallback glyph) is reported as the real
+// character, above U+FFFF too; what a font draws, emoji included, is not.
+TEST(Fonts, ReportTheCharactersNoFontDraws) {
+    ImFontAtlas atlas;
+    FontSet fonts;
+    WideChars wide;
+    const std::string text = wide.toImGui("Ok \u65E5 \u0378 \U0001F600 \uE000 \U0010FFFD");
+    fonts.need(text, wide);
+    ASSERT_TRUE(fonts.build(atlas, 1, wide));
+    EXPECT_THAT(fonts.undrawn(wide), ::testing::ElementsAre(0x0378u, 0xE000u, 0x10FFFDu));
+    FontSet fresh;
+    ASSERT_TRUE(fresh.build(atlas, 1, wide));
+    EXPECT_TRUE(fresh.undrawn(wide).empty()) << "only characters of texts seen count";
 }
 
 TEST(WideChars, CharactersAboveTheBmpRoundTripThroughStandIns) {

@@ -36,14 +36,18 @@ def main():
             m = re.match(r"\s*<(\w+)>\s*=\s*(\d+);", l)
             if m:
                 codes[m.group(1)] = int(m.group(2))
-        used = set(re.findall(r"key\s+<(\w+)>", "\n".join(lines[start:end])))
-        spare = sorted((n for n in codes if n not in used and 8 <= codes[n] <= 255),
+        # A key is spare when nothing is bound to it, or only a Unicode keysym
+        # (as an earlier run on the same server bound it; the layouts bind none).
+        symbols = "\n".join(lines[start:end])
+        used = set(re.findall(r"key\s+<(\w+)>", symbols))
+        ours = set(re.findall(r"key\s+<(\w+)>\s*\{\s*\[\s*U[0-9A-F]{4,8}\s*\]\s*\};", symbols))
+        spare = sorted((n for n in codes if (n not in used or n in ours) and 8 <= codes[n] <= 255),
                        key=lambda n: -codes[n])
         if len(spare) < len(wanted):
             sys.exit(f"xkeys.py: {len(wanted)} characters, {len(spare)} spare keys")
         # Latin-1 keysyms are the code points; the others are 0x1000000 + code point.
         keys = [f"    key <{spare[i]}> {{ [ 0x{keysym(c):X} ] }};" for i, c in enumerate(wanted)]
-        lines[end:end] = keys
+        lines[end:end] = keys  # later bindings of a key replace earlier ones
         with open(path, "w", encoding="utf-8") as f:
             f.write("\n".join(lines))
         subprocess.run(["xkbcomp", "-w", "0", path, display], check=True,
