@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -22,6 +21,7 @@
 #include "platform/net/BeastWebSocketFactory.h"
 #include "platform/net/CurlHttpClient.h"
 #include "scenes/Scenes.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -131,12 +131,6 @@ void BM_DrawFrameSoftware(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawFrameSoftware)->Unit(benchmark::kMillisecond);
 
-std::string freshDataDir(const char* name) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("quorvel-bench-") + name);
-    std::filesystem::remove_all(dir);
-    return dir.string();
-}
-
 // From nothing (no process object, no window) to the start scene on screen.
 // Where the time goes: process_ms (preferences on disk, key store), scene_ms
 // (the start scene built), window_ms (SDL video, window, renderer), and the
@@ -147,8 +141,9 @@ void BM_ColdStartToFirstFrame(benchmark::State& state) {
         return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
     };
     for (auto _ : state) {
+        const test::TempDir dir("quorvel-bench-cold");
         const auto t0 = Clock::now();
-        auto app = AppProcess::onDisk({}, freshDataDir("cold"), false);
+        auto app = AppProcess::onDisk({}, dir.str(), false);
         processMs = since(t0);
         registerScenes(app->scenes());
         app->scenes().loadSceneNow(kStartScene);
@@ -186,7 +181,8 @@ void BM_IdleMainSceneMemory(benchmark::State& state) {
     for (auto _ : state) {
         AppConfig config;
         config.messageServerHost = "127.0.0.1:9";
-        auto app = AppProcess::onDisk(config, freshDataDir("memory"), false);
+        const test::TempDir dir("quorvel-bench-memory");
+        auto app = AppProcess::onDisk(config, dir.str(), false);
         app->webSockets = std::make_shared<BeastWebSocketFactory>();
         auto http = std::make_shared<CurlHttpClient>();
         app->http = http;
@@ -218,7 +214,8 @@ void BM_MainSceneIdleCpu(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     double pct = 0;
     for (auto _ : state) {
-        auto app = AppProcess::onDisk({}, freshDataDir("idle"), false);
+        const test::TempDir dir("quorvel-bench-idle");
+        auto app = AppProcess::onDisk({}, dir.str(), false);
         registerScenes(app->scenes());
         app->scenes().loadSceneNow(kMainScene);
         AppProcess* a = app.get();

@@ -9,8 +9,6 @@
 #include <future>
 #include <thread>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "devserver/DevServer.h"

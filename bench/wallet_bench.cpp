@@ -8,8 +8,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include <unistd.h>
-
 #include <nlohmann/json.hpp>
 
 #include "devserver/DevServer.h"

@@ -140,8 +140,10 @@ struct DevServer::Impl {
                        const http::request<http::string_body>& req,
                        http::response<http::string_body>& res);
 
+    // Runs f holding the lock over the logic, the stores and the sessions, as
+    // the connection handlers do.
     template <class F>
-    auto onServerThread(F f) {
+    auto withLogicLock(F f) {
         std::lock_guard lock(logicMutex);
         return f();
     }
@@ -670,23 +672,23 @@ const ServiceAccount* DevServer::serviceAccount() const {
 }
 
 void DevServer::sweepNow() {
-    impl_->onServerThread([this] { impl_->deliver(impl_->sweep(), nullptr); });
+    impl_->withLogicLock([this] { impl_->deliver(impl_->sweep(), nullptr); });
 }
 
 void DevServer::heartbeatNow() {
-    impl_->onServerThread([this] { impl_->pingAll(); });
+    impl_->withLogicLock([this] { impl_->pingAll(); });
 }
 
 bool DevServer::grant(const std::string& address, const std::string& points) {
-    return impl_->onServerThread([&] { return impl_->wallet->grant(address, points); });
+    return impl_->withLogicLock([&] { return impl_->wallet->grant(address, points); });
 }
 
 std::vector<std::string> DevServer::walletPushTokens(const std::string& address) {
-    return impl_->onServerThread([&] { return impl_->walletStore->pushTokens(address); });
+    return impl_->withLogicLock([&] { return impl_->walletStore->pushTokens(address); });
 }
 
 std::size_t DevServer::connectionCount() {
-    return impl_->onServerThread([this] {
+    return impl_->withLogicLock([this] {
         std::size_t n = 0;
         for (auto& [a, w] : impl_->sessions) n += w.expired() ? 0 : 1;
         return n;

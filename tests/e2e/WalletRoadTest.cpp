@@ -11,8 +11,6 @@
 #include <string>
 #include <thread>
 
-#include <unistd.h>
-
 #include "devserver/DevServer.h"
 #include "identity/keystore/SignUpAndIn.h"
 #include "identity/prefs/PrefKeys.h"

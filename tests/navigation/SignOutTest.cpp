@@ -3,8 +3,6 @@
 // "Sign Out", and a new account afterwards that finds nothing of the old one.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <map>
 #include <memory>
 #include <string>
