@@ -367,7 +367,7 @@ void ServerCommunication::fixedUpdate(float /*dt*/) {
     pump(s.client);
     // Heard from, yet a note has had no answer: a server that keeps the link
     // alive but takes nothing would leave it "on its way" forever.
-    if (s.client && !heldUntilNextStep_ && s.answerOverdue && s.answerOverdue()) {
+    if (s.client && s.answerOverdue && s.answerOverdue()) {
         app_.log().write("WebSocket: a note had no answer in its deadline; reconnecting");
         CloseSocket(app_);
         show(LoadingDeleteAnimation, false);
