@@ -1,5 +1,6 @@
 #include "devserver/WalletServer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <limits>
@@ -162,10 +163,18 @@ std::optional<WalletReply> WalletServer::verify(const json& body, const char* te
     return std::nullopt;
 }
 
+// A history page ends at its last entry's time minus one, so entries sharing
+// a time across a page boundary would never be listed: grants made within one
+// millisecond (a batch of --grant) each get a time of their own.
+int64_t WalletServer::grantMicros() {
+    lastGrantMicros_ = std::max(now() * 1000, lastGrantMicros_ + 1);
+    return lastGrantMicros_;
+}
+
 void WalletServer::grantOnFirstSight(const std::string& address) {
     if (grantUnits_ == 0 || !store_.markGranted(address)) return;
     if (!store_.addUnits(address, kToken, grantUnits_)) return;
-    store_.addEntry(kToken, {"GetFreePrize", "", address, grantUnits_, now() * 1000});
+    store_.addEntry(kToken, {"GetFreePrize", "", address, grantUnits_, grantMicros()});
 }
 
 WalletReply WalletServer::getBalance(const json& body) {
@@ -266,7 +275,7 @@ bool WalletServer::grant(const std::string& address, const std::string& points) 
     WalletStore::Transaction tx(store_);
     store_.lockBalances({address}, kToken);
     if (!store_.addUnits(address, kToken, *units)) return false;
-    store_.addEntry(kToken, {"GetFreePrize", "", address, *units, now() * 1000});
+    store_.addEntry(kToken, {"GetFreePrize", "", address, *units, grantMicros()});
     tx.commit();
     return true;
 }

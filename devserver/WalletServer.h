@@ -62,11 +62,14 @@ class WalletServer {
                                       const char* hashMember, const char* type,
                                       const char* addressMember, Signed& out);
     void grantOnFirstSight(const std::string& address);
+    // The time of a grant's entry, in microseconds.
+    int64_t grantMicros();
     WalletReply refuse(const char* status, int httpStatus, const std::string& why);
 
     WalletStore& store_;
     DevServerOptions options_;
     int64_t grantUnits_ = 0;
+    int64_t lastGrantMicros_ = 0;
     Logger log_;
 };
 

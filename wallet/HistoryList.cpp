@@ -39,6 +39,15 @@ double fifteenDigits(double amount) {
     return parseDecimal(amountText(amount)).value_or(amount);
 }
 
+// A page appended below keeps the rows the user is looking at in place: the
+// distance scrolled from the top stays, not the fraction of the whole list.
+void keepScrolledDistance(View& scroll, float oldHeight, float newHeight) {
+    const float oldRange = std::max(0.f, oldHeight - scroll.size.y);
+    const float newRange = std::max(0.f, newHeight - scroll.size.y);
+    const float fromTop = (1 - std::clamp(scroll.normalizedPosition.y, 0.f, 1.f)) * oldRange;
+    scroll.normalizedPosition.y = newRange > 0 ? 1 - std::min(fromTop, newRange) / newRange : 1;
+}
+
 void setText(View* v, const std::string& text) {
     if (v) v->text = text;
 }
@@ -211,8 +220,12 @@ void ItemControllerLimited::OnPostSetupItems() {
     }
     // The content spans every loaded entry, so the scroll range is the whole history.
     const float s = list->itemScale();
+    const float before = view().size.y;
     view().size.y = s * static_cast<float>(max);
-    if (View* scroll = srPanel) view().position.y = scroll->size.y / 2 - view().size.y / 2;
+    if (View* scroll = srPanel) {
+        view().position.y = scroll->size.y / 2 - view().size.y / 2;
+        keepScrolledDistance(*scroll, before, view().size.y);
+    }
     int k = 0;
     for (View* v : list->itemList) {
         const int slot = list->currentItemNo + k++;

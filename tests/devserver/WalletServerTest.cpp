@@ -297,6 +297,15 @@ TEST_F(WalletFixture, HistoryPagesAreNewestFirstAndTheBoundIsInclusive) {
               "400");
 }
 
+TEST_F(WalletFixture, GrantsInOneMillisecondAreEachListedByThePages) {
+    // A batch of grants on a clock that does not move: 30 entries, two pages
+    // of 20 joined at the last entry's time - 1, none lost at the seam.
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(server->grant(b.address, "1"));
+    EXPECT_EQ(historyLength(b), 30);
+    EXPECT_EQ(balance(b), "1030");  // with the first-sight grant
+    EXPECT_EQ(historyLength(b), 31);
+}
+
 TEST_F(WalletFixture, PushRegistrationsPerAddressAndToken) {
     auto fcm = [&](const char* path, const std::string& token, const std::string& address) {
         return post(path, encoded(json(sendWalletFcmToken{token, address})))["status"];

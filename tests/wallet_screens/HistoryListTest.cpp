@@ -128,11 +128,16 @@ TEST(HistoryList, PagesInAtTheEndAndTenViewsRecycleWithItemNumberPlusTen) {
     EXPECT_EQ(phone.rowViews(), 10);
 
     // At the end: the next page, from the last entry's time - 1.
+    auto& list = *phone.view(kContent).get<InfiniteScroll>();
     scroll.setScroll({0, 0});
+    const float atEnd = list.anchoredPosition();
     phone.run(200);
     EXPECT_EQ(phone.pagesAsked, 2);
     EXPECT_EQ(phone.loaded(), 50u);
     EXPECT_EQ(phone.rowViews(), 10);
+    // The page comes in below: the rows on screen stay where they were.
+    EXPECT_FLOAT_EQ(list.anchoredPosition(), atEnd);
+    EXPECT_GT(scroll.normalizedPosition.y, 0);
     EXPECT_EQ(WalletDataManager::Instance(phone.app()).m_listDataForTransferDetail[25].amount, 26);
     scroll.setScroll({0, 0});
     phone.run(200);
