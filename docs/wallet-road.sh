@@ -3,7 +3,9 @@
 # imports and renames a second wallet, sends 250 points to her friend Ben
 # through the keypad, the confirmation and the PIN; both balances move by
 # exactly 250, both histories list the transfer, and the imported wallet is
-# deleted from the settings list after the confirmation.
+# deleted from the settings list after the confirmation. Then Ann gets 30
+# small grants: her history of 32 entries pages in while she scrolls it,
+# through ten row views.
 #
 #   wallet-road.sh QUORVEL QUORVEL_DEVSERVER
 set -euo pipefail
@@ -121,6 +123,54 @@ EOS
 expected="$(printf '%s\n' "1,250" "Vorod 50" "+250 ZP" "Ann" "Deposit")"
 [ "$BEN" = "$expected" ] || fail "Ben saw:
 $BEN
+expected:
+$expected"
+# A long history: 30 grants of 1 to 30 points, newest last, each its own entry.
+ANN_ADDRESS="${ANN_CODE%%+*}"
+GRANTS=()
+for k in $(seq 1 30); do GRANTS+=(--grant "$ANN_ADDRESS" "$k"); done
+stop_server
+start_server "${GRANTS[@]}"
+
+# Each dump of the history prints its loaded height and the amounts on its
+# shown row views, top first; the tree counts every row view it has.
+LONG="$({ unlock 1 2 3 4; cat <<EOS
+tap MainCanvas/BottomBar/WalletTab
+wait 1000
+tap "$ROWS/WalletRow0/OpenBtn"
+wait 1500
+dump "$HISTORY"
+scroll "$DETAIL/History" 0 0
+wait 1500
+dump "$HISTORY"
+tree
+quit
+EOS
+} | phone ann | python3 -c '
+import json,sys
+for l in sys.stdin:
+    l=l.strip()
+    if not l.startswith("{"): continue
+    d=json.loads(l)
+    if "error" in d: print("ERROR", d["error"], d.get("line"))
+    if "dump" in d:
+        rows=[c for c in d["dump"].get("children",[]) if c["name"].isdigit()]
+        rows.sort(key=lambda c: -c["position"][1])
+        amounts=[t["text"] for c in rows for t in c.get("children",[]) if t["name"]=="AmountText"]
+        print(round(d["dump"]["size"][1] / rows[0]["size"][1]), " ".join(amounts))
+    if "tree" in d:
+        views=[p for p in d["tree"] if p.startswith(sys.argv[1]+"/") and
+               p[len(sys.argv[1])+1:].isdigit()]
+        print("row views", len(views))' "$HISTORY")"
+# 32 entries, 20 a page: the first page; then, flung to the end, the second
+# page has come in and the list shows its last entries, 24 to 32 (the tenth
+# view would show a 33rd and is hidden).
+expected="$(printf '%s\n' \
+    "20 +30 ZP +29 ZP +28 ZP +27 ZP +26 ZP +25 ZP +24 ZP +23 ZP +22 ZP +21 ZP" \
+    "32 +7 ZP +6 ZP +5 ZP +4 ZP +3 ZP +2 ZP +1 ZP -250 ZP +1,000 ZP" \
+    "row views 10")"
+[ "$LONG" = "$expected" ] || fail "Ann's long history showed:
+$LONG
 expected:
 $expected"
 echo "$NAME: ok"

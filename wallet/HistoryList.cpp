@@ -85,14 +85,21 @@ float InfiniteScroll::itemScale() {
     return _itemScale;
 }
 
-// How far the content has moved along the list, negative when scrolled down.
-float InfiniteScroll::anchoredPosition() const {
+float InfiniteScroll::scrollRange() const {
     View* scroll = scrollArea();
     if (!scroll) return 0;
     const bool vertical = direction == Direction::Vertical;
     const float viewLen = vertical ? scroll->size.y : scroll->size.x;
     const float contentLen = vertical ? view().size.y : view().size.x;
-    const float range = std::max(0.f, contentLen - viewLen);
+    return std::max(0.f, contentLen - viewLen);
+}
+
+// How far the content has moved along the list, negative when scrolled down.
+float InfiniteScroll::anchoredPosition() const {
+    View* scroll = scrollArea();
+    if (!scroll) return 0;
+    const bool vertical = direction == Direction::Vertical;
+    const float range = scrollRange();
     if (vertical) return -(1 - std::clamp(scroll->normalizedPosition.y, 0.f, 1.f)) * range;
     return -std::clamp(scroll->normalizedPosition.x, 0.f, 1.f) * range;
 }
@@ -144,8 +151,9 @@ void InfiniteScroll::resetInfiniteScroll() {
 }
 
 void InfiniteScroll::scrollRectCallBack(Vec2 value) {
-    // The end of the list is reached: the scroll area cannot be pulled past it.
-    if (direction != Direction::Vertical || value.y > 0) return;
+    // The end of the list is reached (the scroll area cannot be pulled past
+    // it): less than a pixel is left below, as a fling comes to rest there.
+    if (direction != Direction::Vertical || value.y * scrollRange() >= 1) return;
     auto& st = WalletCommunication::state(app_);
     WalletDataManager& m = WalletDataManager::Instance(app_);
     if (st.isWalletGetTransactionList || m.m_listDataForTransferDetail.empty()) return;
@@ -257,9 +265,10 @@ void Item::UpdateItem(int count) {
         amount->textColor = colour;
     }
     if (View* picture = row.find("RGimage")) {
-        if (View* in = row.find("coinDeposit")) in->setActive(!out);
-        if (View* o = row.find("coinWithdrawal")) o->setActive(out);
+        if (View* in = picture->find("coinDeposit")) in->setActive(!out);
+        if (View* o = picture->find("coinWithdrawal")) o->setActive(out);
         picture->color = colour;
+        for (const auto& c : picture->children()) c->textColor = colour;
     }
     setText(row.find("SendToText"), traderName(*app_, e->trader));
     AppProcess* app = app_;

@@ -42,6 +42,7 @@ class InfiniteScroll : public Component {
 
     float itemScale();
     float anchoredPosition() const;
+    float scrollRange() const;  // content length beyond the scroll area's
     void initInfiniteScroll();
     // Every row view goes and the history is emptied; the prototype stays,
     // so the list can be set up again.

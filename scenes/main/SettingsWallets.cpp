@@ -16,9 +16,9 @@ const Color kDanger = Color::rgb255(200, 60, 60);
 
 View& buildSettingRow(View& parent) {
     View& row = ui::panel(parent, "MyWalletRow", kCard, {}, {358, 54}, 14);
-    ui::text(row, "MyAddress", "", {-60, 0}, {220, 26}, 16, kInk, TextAlign::Left);
-    ui::button(row, "ShowKeyBtn", "Key", {85, 0}, {56, 30}, kPageBackground, kAccent, 10);
-    ui::button(row, "deleteBtn", "Delete", {148, 0}, {56, 30}, kPageBackground, kDanger, 10);
+    ui::text(row, "MyAddress", "", {-65, 0}, {210, 26}, 16, kInk, TextAlign::Left);
+    ui::button(row, "ShowKeyBtn", "Key", {76, 0}, {56, 30}, kPageBackground, kAccent, 10);
+    ui::button(row, "deleteBtn", "Delete", {139, 0}, {62, 30}, kPageBackground, kDanger, 10);
     // Over the row while open; hidden until asked for.
     View& keyView = ui::panel(row, "MyDataImg", kPageBackground, {0, -40}, {358, 50}, 10);
     ui::text(keyView, "MyDataText", "", {}, {340, 44}, 12, kInk).multiline = true;

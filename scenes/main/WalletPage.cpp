@@ -19,17 +19,20 @@ using namespace mainlayout;
 
 View& buildWalletRow(View& parent) {
     View& row = ui::panel(parent, "WalletRow", kCard, {}, {358, 54}, 14);
+    // Left to right: name and balance, edit and information, the points,
+    // the chevron that opens the wallet; none of them overlaps another.
     View& bg = ui::node(row, "wallet_bg", {-40, 0}, {270, 54});
-    View& field = ui::input(bg, "WalletNameInputField", "", {-50, 10}, {170, 26});
+    View& field = ui::input(bg, "WalletNameInputField", "", {-55, 10}, {160, 26});
     field.characterLimit = 20;
-    ui::text(bg, "Balance", "", {-50, -13}, {170, 20}, 13, kMuted, TextAlign::Left);
-    ui::button(bg, "EditBtn", "Edit", {75, 10}, {50, 24}, kPageBackground, kAccent, 10);
-    ui::button(bg, "SaveBtn", "Save", {75, 10}, {50, 24}, kAccent, ui::kWhite, 10);
-    ui::button(bg, "CancelBtn", "Cancel", {75, -14}, {50, 22}, kPageBackground, kMuted, 10);
-    ui::button(bg, "InfoBtn", "i", {112, 10}, {24, 24}, kPageBackground, kAccent, 12);
-    View& points = ui::node(row, "points", {120, 0}, {110, 54});
-    ui::text(points, "Zanthe point", "", {0, 0}, {110, 24}, 15, kInk, TextAlign::Right);
-    ui::button(row, "OpenBtn", "\u203a", {168, 0}, {20, 40}, ui::kClear, kMuted, 0);
+    ui::text(bg, "Balance", "", {-55, -13}, {160, 20}, 13, kMuted, TextAlign::Left);
+    ui::button(bg, "EditBtn", "Edit", {52, 10}, {46, 24}, kPageBackground, kAccent, 10);
+    ui::button(bg, "SaveBtn", "Save", {52, 10}, {46, 24}, kAccent, ui::kWhite, 10);
+    ui::button(bg, "CancelBtn", "Cancel", {52, -14}, {46, 22}, kPageBackground, kMuted, 10);
+    ui::button(bg, "InfoBtn", "i", {91, 10}, {24, 24}, kPageBackground, kAccent, 12);
+    // A large balance takes a second line: " ZP" wraps below the number.
+    View& points = ui::node(row, "points", {109, 0}, {88, 54});
+    ui::text(points, "Zanthe point", "", {0, 0}, {88, 44}, 15, kInk, TextAlign::Right);
+    ui::button(row, "OpenBtn", "\u203a", {164, 0}, {20, 40}, ui::kClear, kMuted, 0);
     row.setActive(false);
     return row;
 }
@@ -42,7 +45,7 @@ View& subPage(View& wallet, const char* name, const char* title, View& mainView,
     nav.CurrentPage = &page;
     nav.PreviousPage = &mainView;
     ui::onClick(back, [&nav] { nav.ToPreviousPage(); });
-    ui::text(page, "title", title, {-20, kTitleY}, {260, 40}, 24, kInk, TextAlign::Left);
+    ui::text(page, "title", title, {-5, kTitleY}, {250, 40}, 24, kInk, TextAlign::Left);
     page.setActive(false);
     return page;
 }

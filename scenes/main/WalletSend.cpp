@@ -18,12 +18,14 @@ namespace {
 
 using namespace mainlayout;
 
+constexpr float kHistoryRowHeight = 66;
+
 View& screen(View& wallet, const char* name, const char* title) {
     View& page = ui::page(wallet, name, kPageBackground);
     page.size = {kScreenW, kScreenH};
     View& back = backButton(page);
     ui::onClick(back, [&page] { page.setActive(false); });
-    ui::text(page, "title", title, {-20, kTitleY}, {260, 40}, 24, kInk, TextAlign::Left);
+    ui::text(page, "title", title, {-5, kTitleY}, {250, 40}, 24, kInk, TextAlign::Left);
     page.setActive(false);
     return page;
 }
@@ -46,14 +48,18 @@ View& buildCoinDetail(View& wallet, WalletCommunication& client, AppProcess& app
     const float top = kContentTop - 150, height = top - kContentBottom;
     View& scroll = ui::scrollArea(page, "History", {0, top - height / 2}, {374, height});
     View& content = ui::node(scroll.at("Viewport"), "Content", {}, {374, 0});
-    View& proto = ui::button(content, "ItemPrototype", "", {}, {358, 56}, kCard, kInk, 12);
+    // Ten views cover the viewport only while it is at most eight rows high
+    // (two rows of lead above), hence the row height.
+    View& proto =
+        ui::button(content, "ItemPrototype", "", {}, {358, kHistoryRowHeight}, kCard, kInk, 12);
     ui::label(proto).setActive(false);
     View& picture = ui::node(proto, "RGimage", {-155, 0}, {30, 30});
     ui::text(picture, "coinDeposit", "↓", {}, {30, 30}, 18, kInk);
     ui::text(picture, "coinWithdrawal", "↑", {}, {30, 30}, 18, kInk);
-    ui::text(proto, "SendToText", "", {-20, 10}, {230, 22}, 15, kInk, TextAlign::Left);
-    ui::text(proto, "DateText", "", {-20, -13}, {230, 18}, 12, kMuted, TextAlign::Left);
-    ui::text(proto, "AmountText", "", {120, 0}, {120, 24}, 15, kInk, TextAlign::Right);
+    // Two lines, for a party shown by its address.
+    ui::text(proto, "SendToText", "", {-37, 10}, {196, 36}, 14, kInk, TextAlign::Left);
+    ui::text(proto, "DateText", "", {-37, -19}, {196, 18}, 12, kMuted, TextAlign::Left);
+    ui::text(proto, "AmountText", "", {117, 0}, {104, 24}, 15, kInk, TextAlign::Right);
     proto.add<Item>(app);
     proto.setActive(false);
     auto& list = content.add<InfiniteScroll>(app);
@@ -73,11 +79,16 @@ void buildTransferDetail(View& wallet, AppProcess& app) {
     View& page = screen(wallet, "Transfer detail", "Transfer detail");
     auto& detail = page.add<TransferDetail>(app);
     const char* fields[5] = {"coinNameText", "typeText", "tradertext", "amountText", "dateText"};
+    const char* captions[5] = {"Coin", "Type", "From / to", "Amount", "Date"};
     View* views[5] = {};
-    for (int i = 0; i < 5; ++i)
-        views[i] =
-            &ui::text(page, fields[i], "", {0, kContentTop - 40 - 50 * static_cast<float>(i)},
-                      {340, 36}, i == 3 ? 26 : 16, kInk);
+    for (int i = 0; i < 5; ++i) {
+        const float y = kContentTop - 20 - 78 * static_cast<float>(i);
+        ui::text(page, std::string(fields[i]) + "Caption", captions[i], {0, y}, {340, 20}, 13,
+                 kMuted, TextAlign::Left);
+        // Two lines: a party shown by its address wraps.
+        views[i] = &ui::text(page, fields[i], "", {0, y - 34}, {340, 44}, i == 3 ? 26 : 16, kInk,
+                             TextAlign::Left);
+    }
     detail.coinNameText = views[0];
     detail.typeText = views[1];
     detail.tradertext = views[2];

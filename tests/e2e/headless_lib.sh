@@ -17,17 +17,28 @@ fail() { echo "$NAME: $*" >&2; exit 1; }
 
 # A free loopback port for the server.
 PORT="$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')"
-if [ "${SERVER_LOG:-}" = yes ]; then
-    "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$WORK/server" --no-service-account \
-        2>"$WORK/server.log" &
-else
-    "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$WORK/server" --no-service-account --quiet &
-fi
-SERVER_PID=$!
-for _ in $(seq 1 100); do
-    (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
-    sleep 0.05
-done
+# start_server [OPTIONS]: the server on $PORT with its data in $WORK/server;
+# stop_server ends it (start it again on the same port and data with more options).
+start_server() {
+    if [ "${SERVER_LOG:-}" = yes ]; then
+        "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$WORK/server" --no-service-account \
+            "$@" 2>>"$WORK/server.log" &
+    else
+        "$SERVER" --listen "127.0.0.1:$PORT" --data-dir "$WORK/server" --no-service-account \
+            --quiet "$@" &
+    fi
+    SERVER_PID=$!
+    for _ in $(seq 1 100); do
+        (exec 3<>"/dev/tcp/127.0.0.1/$PORT") 2>/dev/null && break
+        sleep 0.05
+    done
+}
+stop_server() {
+    kill "$SERVER_PID" 2>/dev/null || true
+    wait "$SERVER_PID" 2>/dev/null || true
+    SERVER_PID=""
+}
+start_server
 
 START="StartCanvas"
 PAD="$START/Pin/PinPad"

@@ -75,6 +75,13 @@ TEST(HistoryList, ThreeEntriesHideTheSurplusViewsAndRowsShowSignColourAndFriend)
         EXPECT_EQ(phone.text(r + "/AmountText"), want[i].amount) << i;
         EXPECT_EQ(phone.view(r + "/AmountText").textColor, want[i].colour) << i;
         EXPECT_EQ(phone.text(r + "/SendToText"), want[i].to) << i;
+        // One picture, in the amount's colour.
+        const bool out = want[i].amount[0] == '-';
+        EXPECT_EQ(phone.shown(r + "/RGimage/coinWithdrawal"), out) << i;
+        EXPECT_EQ(phone.shown(r + "/RGimage/coinDeposit"), !out) << i;
+        EXPECT_EQ(phone.view(r + "/RGimage/" + (out ? "coinWithdrawal" : "coinDeposit")).textColor,
+                  want[i].colour)
+            << i;
         EXPECT_FALSE(phone.text(r + "/DateText").empty());
     }
 
@@ -139,8 +146,10 @@ TEST(HistoryList, PagesInAtTheEndAndTenViewsRecycleWithItemNumberPlusTen) {
     EXPECT_FLOAT_EQ(list.anchoredPosition(), atEnd);
     EXPECT_GT(scroll.normalizedPosition.y, 0);
     EXPECT_EQ(WalletDataManager::Instance(phone.app()).m_listDataForTransferDetail[25].amount, 26);
-    scroll.setScroll({0, 0});
-    phone.run(200);
+    // A fling to the end comes to rest there and asks for the last page.
+    phone.scroll(kDetail + "/History", 0, 0);
+    phone.run(1000);
+    EXPECT_GE(phone.pagesAsked, 3);
     EXPECT_EQ(phone.loaded(), 60u);
     // Every row view still shows an entry of the history.
     for (int i = 0; i < 10; ++i) {
