@@ -19,6 +19,7 @@
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
 #include "messaging/MessagingState.h"
+#include "messaging/inbox/CountMapFrame.h"
 #include "messaging/inbox/SyncMessageList.h"
 #include "messaging/read/SyncMessageInfo.h"
 #include "messaging/time/DeviceCulture.h"
@@ -64,60 +65,116 @@ std::string senderAddress(int i) {
     return "0x1k" + std::string(40 - std::to_string(i).size(), 'a') + std::to_string(i) + "beef";
 }
 
-// A count map of n senders, half of them friends.
-json countMapOf(AppProcess& app, int n) {
-    json map = json::object();
+// A count map of n senders newest first, as the server lists it, half of
+// them friends; `top` (when >= 0) is moved to the top with one note more.
+CountList countListOf(AppProcess& app, int n, int top = -1) {
+    CountList list;
+    list.reserve(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const std::string address = senderAddress(i);
-        map[address] = {{"last_timestamp", 1700000000000000 + i * 1000000LL}, {"count", 1 + i % 3}};
+        list.push_back({address, {1700000000000000 + (n - i) * 1000000LL, 1 + i % 3}});
         if (i % 2 == 0)
             SaveFriendData::state(app).FriendList[address] = {
                 std::string(64, 'b'), "friend" + std::to_string(i), "TagBtn1", address};
     }
-    return map;
+    if (top >= 0 && top < n) {
+        CountEntry moved = list[static_cast<size_t>(top)];
+        moved.count = {1700000000000000 + (n + 1) * 1000000LL, moved.count.count + 1};
+        list.erase(list.begin() + top);
+        list.insert(list.begin(), moved);
+    }
+    return list;
+}
+
+// The frame as it arrives: {"type":"fetchAllMessageCountList","data":{...},"code":0}.
+std::string countFrameOf(const CountList& list) {
+    json::object_t map;
+    for (const CountEntry& e : list)
+        map.json::object_t::Container::emplace_back(e.address, e.count);
+    return json{{"type", "fetchAllMessageCountList"}, {"data", std::move(map)}, {"code", 0}}.dump();
 }
 
 constexpr const char* kInboxRows =
     "MainCanvas/Message/MessageMain/Message Scroll View/Viewport/Panel For Message";
 constexpr const char* kInboxScroll = "MainCanvas/Message/MessageMain/Message Scroll View";
 
-// The count map's answer in, from its text as the frame carries it, to the
-// rows near the viewport.
+// Opening the inbox: the count map's frame in, from its text as it arrives,
+// to the rows near the viewport, on an empty inbox.
 void BM_InboxRebuild(benchmark::State& state) {
     Account me = Account::make();
     auto app = mainScenePhone(me);
-    const std::string text = countMapOf(*app, static_cast<int>(state.range(0))).dump();
+    const std::string text = countFrameOf(countListOf(*app, static_cast<int>(state.range(0))));
     for (auto _ : state) {
-        onMessageCountList(*app, parseJson(text));
+        state.PauseTiming();
+        clearInbox(*app);
+        state.ResumeTiming();
+        applyCountMap(*app, *readCountMapFrame(text));
         benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
     }
     state.counters["rows"] =
         static_cast<double>(app->scenes().root()->at(kInboxRows).children().size());
+    state.counters["frame_kb"] = static_cast<double>(text.size()) / 1000;
 }
 BENCHMARK(BM_InboxRebuild)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// One note more from one sender: the answer of the count request it causes.
+// The part every answer costs whatever changed, since the wire sends the
+// whole map: the frame's text read into the flat list.
+void BM_InboxCountMapParse(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    const std::string text = countFrameOf(countListOf(*app, static_cast<int>(state.range(0))));
+    for (auto _ : state) {
+        auto answer = readCountMapFrame(text);
+        benchmark::DoNotOptimize(answer);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_InboxCountMapParse)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// One note more from a sender in the middle of the list, which moves it to
+// the top: the answer of the count request it causes, from its text.
 void BM_InboxOneMoreNote(benchmark::State& state) {
     Account me = Account::make();
     auto app = mainScenePhone(me);
-    json map = countMapOf(*app, static_cast<int>(state.range(0)));
-    json more = map;
-    more[senderAddress(0)]["count"] = more[senderAddress(0)]["count"].get<int>() + 1;
-    const std::string texts[2] = {map.dump(), more.dump()};
+    const int n = static_cast<int>(state.range(0));
+    const std::string texts[2] = {countFrameOf(countListOf(*app, n)),
+                                  countFrameOf(countListOf(*app, n, n / 2))};
+    applyCountMap(*app, *readCountMapFrame(texts[0]));
     bool flip = false;
     for (auto _ : state) {
-        onMessageCountList(*app, parseJson(texts[flip = !flip]));
+        applyCountMap(*app, *readCountMapFrame(texts[flip = !flip]));
         benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
     }
 }
 BENCHMARK(BM_InboxOneMoreNote)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same, the update alone: the read answer applied to the shown inbox
+// (sort check, change found, the rows it moved written again).
+void BM_InboxOneMoreNoteUpdate(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    const int n = static_cast<int>(state.range(0));
+    const CountMapAnswer answers[2] = {
+        *readCountMapFrame(countFrameOf(countListOf(*app, n))),
+        *readCountMapFrame(countFrameOf(countListOf(*app, n, n / 2)))};
+    applyCountMap(*app, answers[0]);
+    bool flip = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CountMapAnswer next = answers[flip = !flip];
+        state.ResumeTiming();
+        applyCountMap(*app, std::move(next));
+        benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
+    }
+}
+BENCHMARK(BM_InboxOneMoreNoteUpdate)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Scrolling the inbox by one row's height, as a drag does.
 void BM_InboxScrollOneRow(benchmark::State& state) {
     Account me = Account::make();
     auto app = mainScenePhone(me);
     const int n = static_cast<int>(state.range(0));
-    onMessageCountList(*app, countMapOf(*app, n));
+    applyCountMap(*app, *readCountMapFrame(countFrameOf(countListOf(*app, n))));
     View& scroll = app->scenes().root()->at(kInboxScroll);
     const float step = 60.f / std::max(1.f, 60.f * static_cast<float>(n));
     float y = 1;
@@ -127,7 +184,7 @@ void BM_InboxScrollOneRow(benchmark::State& state) {
         scroll.setScroll({0, y});
     }
 }
-BENCHMARK(BM_InboxScrollOneRow)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_InboxScrollOneRow)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // Download answer of one note -> decrypted, decoded text on the paper.
 void BM_ReadingScreenDownloadToText(benchmark::State& state) {

@@ -22,6 +22,46 @@ std::optional<ReceivedFrame> parseFrame(const std::string& text) {
     return frame;
 }
 
+namespace {
+
+// Stops the parser at the first member: a string "type" is kept.
+struct LeadingType {
+    std::optional<std::string> type;
+    int depth = 0;
+    bool typeNext = false;
+
+    bool null() { return false; }
+    bool boolean(bool) { return false; }
+    bool number_integer(Json::number_integer_t) { return false; }
+    bool number_unsigned(Json::number_unsigned_t) { return false; }
+    bool number_float(Json::number_float_t, const std::string&) { return false; }
+    bool string(std::string& s) {
+        if (typeNext) type = std::move(s);
+        return false;
+    }
+    bool binary(Json::binary_t&) { return false; }
+    bool start_object(std::size_t) { return depth++ == 0; }
+    bool start_array(std::size_t) { return false; }
+    bool end_object() { return false; }
+    bool end_array() { return false; }
+    bool key(std::string& k) {
+        typeNext = k == "type";
+        return typeNext;
+    }
+    template <class Exception>
+    bool parse_error(std::size_t, const std::string&, const Exception&) {
+        return false;
+    }
+};
+
+}  // namespace
+
+std::optional<std::string> leadingFrameType(std::string_view text) {
+    LeadingType reader;
+    Json::sax_parse(text.begin(), text.end(), &reader);
+    return std::move(reader.type);
+}
+
 std::string jsonText(const Json& value) {
     if (value.is_string()) return value.get<std::string>();
     if (value.is_boolean()) return value.get<bool>() ? "True" : "False";

@@ -3,6 +3,7 @@
 // in, each one compact JSON object in one WebSocket text message.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -21,6 +22,11 @@ struct ReceivedFrame {
 };
 // nullopt when the text is not a JSON object.
 std::optional<ReceivedFrame> parseFrame(const std::string& text);
+
+// The "type" of a frame whose first member it is (as the server writes its
+// frames), read without looking at the rest, which may still be malformed;
+// nullopt otherwise.
+std::optional<std::string> leadingFrameType(std::string_view text);
 
 // The text form of a JSON value as the listeners compare it: a string is its
 // own text, true is "True", false "False", a number its digits.

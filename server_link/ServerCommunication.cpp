@@ -394,6 +394,20 @@ void ServerCommunication::pump(const std::shared_ptr<WsClient>& client) {
     while (s.client == client && client->receiveQueue().tryPop(text)) {
         app_.loop().requestDraw();  // what it says may change the screen
         msg = std::move(text);
+        if (handlers.fetchAllMessageCountListText &&
+            leadingFrameType(msg) == "fetchAllMessageCountList") {
+            bool read = false;
+            try {
+                read = handlers.fetchAllMessageCountListText(msg);
+            } catch (const std::exception& e) {
+                app_.log().write(std::string("listener of fetchAllMessageCountList failed: ") +
+                                 e.what());
+                return holdUntilNextStep();
+            }
+            if (!read) return holdUntilNextStep();  // not a JSON object: dropped, the rest waits
+            s.websocketTimeoutTimer->reset();
+            continue;
+        }
         auto frame = parseFrame(msg);
         if (!frame) return holdUntilNextStep();  // not a JSON object: dropped, the rest waits
         s.websocketTimeoutTimer->reset();

@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/AppProcess.h"
@@ -44,6 +45,9 @@ class NetworkRequestEventHandler;
 
 // A topic listener: the frame's "data" and "code" (null when missing).
 using MessageListener = std::function<void(const Json& data, const Json& code)>;
+// A listener that reads the whole frame from its text; false when the text is
+// not a frame it can read (malformed, nested too deep), which drops it.
+using FrameTextListener = std::function<bool(std::string_view frameText)>;
 // Listeners are registered by reference so that Off can find the same one again.
 using MessageListenerRef = std::shared_ptr<const MessageListener>;
 
@@ -160,6 +164,11 @@ class ServerCommunication : public Component {
         MessageListener registerSpam;                // spam report result
         MessageListener fetchSpamUserList;           // blocked accounts
         std::function<void()> clearInbox;            // inbox total 0 and an empty list
+        // The count map read straight from the frame's text, without a JSON
+        // document of every sender. When set, it takes the frames of
+        // "fetchAllMessageCountList" whose first member is "type" (all the
+        // server's), and the topic's listeners get only the others.
+        FrameTextListener fetchAllMessageCountListText;
     } handlers;
 
     NetworkRequestEventHandler* networkRequestEventHandler = nullptr;

@@ -6,8 +6,6 @@
 //   SaveFriendData::friends(app)            the table (address -> FriendInfo), list order
 //   SaveFriendData::findFriend(app, addr)   one record or nullptr
 //   SaveFriendData::displayName(app, addr)  NickName, or "Unknown" for a non-friend
-//   SaveFriendData::state(app).originalMessageChunkListForNewFriend
-//                                           the inbox keeps the last count map here
 //   SaveFriendData::state(app).inboxRebuilder
 //                                           the inbox sets it; called after a friend is added
 //   AddUnkownFriend (contacts/edit/AddUnkownFriend.h)
@@ -34,8 +32,6 @@ class AddFriendPanel;
 struct SaveFriendDataState {
     FriendMap FriendList;          // the current friend table
     FriendMap ImportedFriendList;  // staging map of the export; empty between uses
-    // The last inbox count map, as received (address -> MessageCount JSON).
-    std::optional<nlohmann::ordered_json> originalMessageChunkListForNewFriend;
     // Results of the last add attempt.
     bool hasNickName = false;
     bool hasPubKey = false;
@@ -44,7 +40,7 @@ struct SaveFriendDataState {
     // Set by the live contact page (ReadFriendListJson::SetContactList); without
     // one a rebuild applies the file rules only.
     std::function<void()> contactListRebuilder;
-    // Set by the inbox: clears it and refills it from the count map above.
+    // Set by the inbox: writes its rows again, with the names as they are now.
     std::function<void()> inboxRebuilder;
     // A notice for the user that the contact page shows once (damaged file).
     std::string pendingNotice;

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <limits>
-#include <utility>
-#include <vector>
 
 namespace qv {
 
@@ -12,12 +10,10 @@ CountMapAnswer readCountMapAnswer(const FrameValue& data) {
     auto object = objectOf(data);
     if (!object) return answer;  // not an object: an empty map
     try {
-        // The members are distinct: built as a list, with no lookup per entry.
-        std::vector<std::pair<std::string, MessageCount>> entries;
-        entries.reserve(object->size());
+        // The parser already kept one member per sender.
+        answer.entries.reserve(object->size());
         for (auto& [address, value] : object->items())
-            entries.emplace_back(address, value.get<MessageCount>());
-        answer.entries = CountMap(entries.begin(), entries.end());
+            answer.entries.push_back({address, value.get<MessageCount>()});
     } catch (const nlohmann::ordered_json::exception&) {
         answer.readable = false;
         answer.entries.clear();
@@ -27,20 +23,34 @@ CountMapAnswer readCountMapAnswer(const FrameValue& data) {
     return answer;
 }
 
-int32_t totalCount(const CountMap& map) {
+int32_t totalCount(const CountList& list) {
     int64_t sum = 0;
-    for (auto& [address, count] : map) sum += count.count;
+    for (const CountEntry& e : list) sum += e.count.count;
     sum = std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
                               std::numeric_limits<int32_t>::max());
     return static_cast<int32_t>(sum);
 }
 
-CountMap arrangeNewestFirst(const CountMap& map) {
-    std::vector<std::pair<std::string, MessageCount>> list(map.begin(), map.end());
-    std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
-        return b.second.last_timestamp < a.second.last_timestamp;
-    });
-    return CountMap(list.begin(), list.end());
+void arrangeNewestFirst(CountList& list) {
+    auto newer = [](const CountEntry& a, const CountEntry& b) {
+        return b.count.last_timestamp < a.count.last_timestamp;
+    };
+    if (!std::is_sorted(list.begin(), list.end(), newer))
+        std::stable_sort(list.begin(), list.end(), newer);
+}
+
+ChangedRows changedRows(const CountList& before, const CountList& after) {
+    const size_t common = std::min(before.size(), after.size());
+    size_t first = 0;
+    while (first < common && before[first] == after[first]) ++first;
+    if (first == before.size() && first == after.size()) return {first, first};
+    // The same entries at the end, counted from each list's own end.
+    size_t same = 0;
+    while (same < common - first &&
+           before[before.size() - 1 - same] == after[after.size() - 1 - same])
+        ++same;
+    const size_t last = before.size() == after.size() ? after.size() - same : after.size();
+    return {first, std::max(first, last)};
 }
 
 std::string messageInfoText(const MessageCount& count) {

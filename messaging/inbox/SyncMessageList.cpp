@@ -1,11 +1,13 @@
 #include "messaging/inbox/SyncMessageList.h"
 
+#include <utility>
+
 #include "contacts/list/FriendOrder.h"
 #include "contacts/store/SaveFriendData.h"
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
+#include "messaging/inbox/CountMapFrame.h"
 #include "messaging/read/SyncMessageInfo.h"
-#include "messaging/time/MessageTime.h"
 
 namespace qv {
 
@@ -13,12 +15,11 @@ void SyncMessageList::bindFriendRebuild() {
     messagingState(app_).inbox = this;
     SaveFriendData::state(app_).inboxRebuilder = [&app = app_] {
         SyncMessageList* inbox = messagingState(app).inbox;
-        if (!inbox) return;
-        inbox->ClearMsgList();
-        auto& kept = SaveFriendData::state(app).originalMessageChunkListForNewFriend;
-        if (!kept) return;
-        CountMapAnswer answer = readCountMapAnswer(*kept);
-        if (answer.readable && answer.total > 0) inbox->SetMsgList(answer.entries);
+        if (!inbox || inbox->shown_.empty()) return;
+        // A name may have changed on any row: the ones with views are written again.
+        inbox->rows.update(
+            inbox->shown_.size(), [inbox](View& row, size_t index) { inbox->fillRow(row, index); },
+            0, inbox->shown_.size());
     };
 }
 
@@ -40,35 +41,48 @@ void SyncMessageList::ClearMsgList() {
     shown_.clear();
 }
 
-void SyncMessageList::SetMsgList(const CountMap& originalMessageChunkMap) {
-    shown_ = ArrangingList(originalMessageChunkMap);
-    timeText_ = std::make_unique<LocalTimeFormat>(kInboxTimePattern, app_.state<DeviceCulture>());
-    rows.ordersPanel = container();
-    rows.show(shown_.size(), [this](View& row, size_t index) { fillRow(row, index); });
+const LocalTimeFormat& SyncMessageList::timeText() {
+    const DeviceCulture& culture = app_.state<DeviceCulture>();
+    if (!timeText_ || culture.locale != timeCulture_.locale ||
+        culture.timeZone != timeCulture_.timeZone) {
+        timeText_ = std::make_unique<LocalTimeFormat>(kInboxTimePattern, culture);
+        timeCulture_ = culture;
+    }
+    return *timeText_;
 }
 
+void SyncMessageList::SetMsgList(CountList entries) {
+    arrangeNewestFirst(entries);
+    const ChangedRows changed = changedRows(shown_, entries);
+    shown_ = std::move(entries);
+    rows.ordersPanel = container();
+    rows.update(
+        shown_.size(), [this](View& row, size_t index) { fillRow(row, index); }, changed.first,
+        changed.last);
+}
+
+// Also on a row that already shows another sender: everything is written.
 void SyncMessageList::fillRow(View& row, size_t index) {
-    const auto& [address, record] = *(shown_.begin() + static_cast<std::ptrdiff_t>(index));
-    const FriendMap& friends = SaveFriendData::friends(app_);
-    auto it = friends.find(address);
-    std::string name = it != friends.end() ? it->second.NickName : std::string("Unknown");
+    const CountEntry& entry = shown_[index];
     auto* order = row.get<FriendOrder>();
     if (!order) order = &row.add<FriendOrder>();
     order->orderNumber = static_cast<int>(index);
     order->app = &app_;
-    setChildText(row, "NickName", name);
-    setChildText(row, "Timestamp", (*timeText_)(record.last_timestamp));
-    setChildText(row, "FromAddress", address);
+    setChildText(row, "NickName", SaveFriendData::displayName(app_, entry.address));
+    setChildText(row, "Timestamp", timeText()(entry.count.last_timestamp));
+    setChildText(row, "FromAddress", entry.address);
     if (View* badge = row.find("Image")) {
         if (View* label = badge->find("Text"))
-            label->text = std::to_string(record.count);
+            label->text = std::to_string(entry.count.count);
         else
-            badge->text = std::to_string(record.count);
+            badge->text = std::to_string(entry.count.count);
     }
-    setChildText(row, "MessageInfoList", messageInfoText(record));
-    auto& info = row.add<SyncMessageInfo>(app_);
-    info.Friend = &row;
-    row.onClick = {[&info] { info.TurnOnMsgPanel(); }};
+    setChildText(row, "MessageInfoList", messageInfoText(entry.count));
+    if (!row.get<SyncMessageInfo>()) {
+        auto& info = row.add<SyncMessageInfo>(app_);
+        info.Friend = &row;
+        row.onClick = {[&info] { info.TurnOnMsgPanel(); }};
+    }
 }
 
 void clearInbox(AppProcess& app) {
@@ -81,19 +95,30 @@ void clearInbox(AppProcess& app) {
         state.reader->confirmFailed(SyncMessageInfo::kNotConnected);
 }
 
-void onMessageCountList(AppProcess& app, const FrameValue& data) {
+void applyCountMap(AppProcess& app, CountMapAnswer answer) {
     MessagingState& state = messagingState(app);
-    CountMapAnswer answer = readCountMapAnswer(data);
     if (!answer.readable) {
         clearInbox(app);
         return;
     }
     state.ReceivedMessageCount = answer.total;
-    if (state.inbox) state.inbox->ClearMsgList();
     if (state.views && state.views->NoMessage) state.views->NoMessage->setActive(answer.total == 0);
-    if (answer.total <= 0) return;
-    SaveFriendData::state(app).originalMessageChunkListForNewFriend = objectOf(data);
-    if (state.inbox) state.inbox->SetMsgList(answer.entries);
+    if (!state.inbox) return;
+    if (answer.total <= 0)
+        state.inbox->ClearMsgList();
+    else
+        state.inbox->SetMsgList(std::move(answer.entries));
+}
+
+void onMessageCountList(AppProcess& app, const FrameValue& data) {
+    applyCountMap(app, readCountMapAnswer(data));
+}
+
+bool onCountMapFrame(AppProcess& app, std::string_view frameText) {
+    std::optional<CountMapAnswer> answer = readCountMapFrame(frameText);
+    if (!answer) return false;
+    applyCountMap(app, std::move(*answer));
+    return true;
 }
 
 }  // namespace qv

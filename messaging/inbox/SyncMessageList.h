@@ -2,8 +2,10 @@
 // The inbox list: one row per sender from the server's count map, newest first.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "messaging/inbox/CountMap.h"
+#include "messaging/time/DeviceCulture.h"
 #include "messaging/time/MessageTime.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
@@ -24,14 +26,14 @@ class SyncMessageList : public Component {
     void awake() override { bindFriendRebuild(); }
     void onDestroy() override;
     // Registers this list with the friend store: after a friend is added the
-    // rows are rebuilt from the last count map, with the new name.
+    // rows near the viewport are written again, with the new name.
     void bindFriendRebuild();
 
     void ClearMsgList();
-    void SetMsgList(const CountMap& originalMessageChunkMap);
-    static CountMap ArrangingList(const CountMap& originalMessageChunkMap) {
-        return arrangeNewestFirst(originalMessageChunkMap);
-    }
+    // Shows the senders newest first. Only the rows whose sender or count
+    // changed are written again, and only those that have views: one more
+    // note costs the rows it moves near the viewport, not the whole list.
+    void SetMsgList(CountList entries);
 
     void requireViews(RequiredViews& need) const override {
         need(rows.ordersPanel, "ordersPanel");
@@ -39,18 +41,26 @@ class SyncMessageList : public Component {
     }
 
     // The senders shown, in row order.
-    const CountMap& shownEntries() const { return shown_; }
+    const CountList& shownEntries() const { return shown_; }
 
   private:
     View* container();
     void fillRow(View& row, size_t index);
+    const LocalTimeFormat& timeText();
     AppProcess& app_;
-    CountMap shown_;
+    CountList shown_;
+    // Made once: making a date format is far dearer than using one.
     std::unique_ptr<LocalTimeFormat> timeText_;
+    DeviceCulture timeCulture_;
 };
 
-// The count-map handler ("fetchAllMessageCountList").
+// The count-map handler ("fetchAllMessageCountList"), from the frame's data.
 void onMessageCountList(AppProcess& app, const FrameValue& data);
+// The same answer, already read.
+void applyCountMap(AppProcess& app, CountMapAnswer answer);
+// The whole frame's text (the link's fetchAllMessageCountListText); false
+// when it is not a frame (malformed, nested too deep): nothing changes.
+bool onCountMapFrame(AppProcess& app, std::string_view frameText);
 // While the link is down: total 0 and no rows.
 void clearInbox(AppProcess& app);
 

@@ -63,6 +63,23 @@ void RowList::refill() {
     placeWindow();
 }
 
+void RowList::update(size_t count, Fill fill, size_t changedFirst, size_t changedLast) {
+    const std::vector<View*> before = made_;
+    const size_t beforeFirst = first_;
+    count_ = count;
+    fill_ = std::move(fill);
+    follow();
+    updateExtent();
+    placeWindow();
+    const size_t end = std::min(changedLast, first_ + made_.size());
+    for (size_t i = std::max(changedFirst, first_); i < end; ++i) {
+        View* r = made_[i - first_];
+        const bool kept =
+            i >= beforeFirst && i - beforeFirst < before.size() && before[i - beforeFirst] == r;
+        if (kept) fill_(*r, i);  // a row made just now is already written
+    }
+}
+
 void RowList::dropRows() {
     for (View* r : made_)
         if (r && !r->destroyed()) r->destroy();

@@ -47,6 +47,10 @@ class RowList {
     // Makes the views of the rows around the viewport again with `fill`, for
     // entries that changed in place (same count).
     void refill();
+    // As show(), but the views of rows that stay near the viewport are kept;
+    // of those, only the rows in [changedFirst, changedLast) are written again
+    // (with `fill` on the view as it is). Rows that come near are made.
+    void update(size_t count, Fill fill, size_t changedFirst, size_t changedLast);
 
     size_t size() const { return count_; }
     int currOrders() const { return static_cast<int>(count_); }

@@ -355,6 +355,9 @@ void wireAnswers(AppProcess& app, View& loading) {
     if (!link) return;
     auto& h = link->handlers;
     h.fetchAllMessageCountList = [&app](const Json& d, const Json&) { onMessageCountList(app, d); };
+    h.fetchAllMessageCountListText = [&app](std::string_view text) {
+        return onCountMapFrame(app, text);
+    };
     h.fetchAllMessageContentList = [&app](const Json& d, const Json&) {
         onMessageContentList(app, d);
     };

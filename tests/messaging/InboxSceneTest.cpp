@@ -108,6 +108,66 @@ TEST_F(InboxTest, MoreSendersThanPlacesAreReachedByScrolling) {
     EXPECT_EQ(row(0).at("FromAddress").text, newestFirst[0]);
 }
 
+// A count map that changed in one sender: that sender moves to the top, the
+// rows it passed show their new neighbours, and the row views stay the same
+// views; rows below it are left as they were.
+TEST_F(InboxTest, OneMoreNoteMovesItsSenderUpWithoutRemakingRows) {
+    json many = json::object();
+    std::vector<std::string> senders;
+    for (int i = 0; i < 70; ++i) {
+        senders.push_back(Account::make().address);
+        many[senders.back()] = {{"last_timestamp", 2000 - i}, {"count", 1}};
+    }
+    push("fetchAllMessageCountList", many);
+    ASSERT_EQ(row(0).at("FromAddress").text, senders[0]);
+    std::vector<View*> before;
+    for (int i = 0; i < 40; ++i) before.push_back(&row(i));
+    row(30).at("NickName").text = "untouched";  // a row below the change keeps its text
+
+    many[senders[20]] = {{"last_timestamp", 3000}, {"count", 4}};
+    push("fetchAllMessageCountList", many);
+    EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message (73)");
+    EXPECT_EQ(row(0).at("FromAddress").text, senders[20]);
+    EXPECT_EQ(row(0).at("Image/Text").text, "4");
+    EXPECT_EQ(row(0).at("MessageInfoList").text, R"({"last_timestamp":3000,"count":4})");
+    for (int i = 1; i <= 20; ++i) EXPECT_EQ(row(i).at("FromAddress").text, senders[i - 1]);
+    EXPECT_EQ(row(21).at("FromAddress").text, senders[21]);
+    EXPECT_EQ(row(30).at("NickName").text, "untouched");
+    for (int i = 0; i < 40; ++i) EXPECT_EQ(&row(i), before[i]) << "row " << i;
+
+    // Tapping a rewritten row opens the sender it now shows.
+    phone.tap(rowPath(0));
+    EXPECT_EQ(phone.prefs().GetString(prefkeys::OppAddress), senders[20]);
+
+    // The sender read to the end: the rows below it move up.
+    many.erase(senders[20]);
+    push("fetchAllMessageCountList", many);
+    EXPECT_EQ(row(0).at("FromAddress").text, senders[0]);
+    EXPECT_EQ(row(20).at("FromAddress").text, senders[21]);
+    EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message (69)");
+}
+
+// The server's frames are read from their text; a frame in another member
+// order still reaches the inbox, and a count frame that is not JSON is
+// dropped like any other, leaving the inbox as it was.
+TEST_F(InboxTest, CountFramesInAnyMemberOrderAndBrokenOnesDropped) {
+    const std::string entry =
+        "\"" + alice.address + R"(":{"last_timestamp":1700000000000000,"count":2})";
+    sockets->last()->deliver(R"({"data":{)" + entry +
+                             R"(},"code":0,"type":"fetchAllMessageCountList"})");
+    phone.run(60);
+    ASSERT_EQ(rowCount(), 1u);
+    EXPECT_EQ(row(0).at("NickName").text, "Alice");
+
+    sockets->last()->deliver(R"({"type":"fetchAllMessageCountList","data":{)" + entry);
+    sockets->last()->deliver(R"({"type":"fetchAllMessageCountList","data":{},"code":0})");
+    phone.frame();
+    EXPECT_EQ(rowCount(), 1u) << "the broken frame changed nothing";
+    phone.run(60);
+    EXPECT_EQ(rowCount(), 0u) << "the next frame is handled at the next step";
+    EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message");
+}
+
 TEST_F(InboxTest, LinkDownEmptiesTheInbox) {
     push("fetchAllMessageCountList", {{alice.address, {{"last_timestamp", 1}, {"count", 2}}}});
     ASSERT_EQ(rowCount(), 1u);

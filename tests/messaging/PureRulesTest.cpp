@@ -7,10 +7,12 @@
 #include "messaging/compose/ByteLimit.h"
 #include "messaging/compose/NotesInFlight.h"
 #include "messaging/inbox/CountMap.h"
+#include "messaging/inbox/CountMapFrame.h"
 #include "messaging/read/OpenNote.h"
 #include "messaging/sendfailed/SendFailedRows.h"
 #include "messaging/spam/SpamList.h"
 #include "messaging/time/MessageTime.h"
+#include "server_link/Frame.h"
 
 namespace qv {
 namespace {
@@ -48,6 +50,15 @@ struct CountCase {
     size_t entries;
 };
 
+// The frame as the server sends it, around the data (none: no "data" member).
+std::string countFrameText(const FrameValue& data) {
+    std::string text = R"({"type":"fetchAllMessageCountList")";
+    if (data) text += ",\"data\":" + data->dump();
+    return text + R"(,"code":0})";
+}
+
+// Each case read both ways: from the parsed frame's data and straight from
+// the frame's text.
 TEST(CountMap, AnswerRules) {
     const std::string a(48, 'a'), b(48, 'b');
     json two = {{a, {{"last_timestamp", 1}, {"count", 2}}},
@@ -58,19 +69,32 @@ TEST(CountMap, AnswerRules) {
     json largest = {{a, {{"last_timestamp", 1}, {"count", INT32_MAX}}}};
     json tooLarge = {{a, {{"last_timestamp", 1}, {"count", 2147483648LL}}}};
     json farTooLarge = {{a, {{"last_timestamp", 1}, {"count", UINT64_MAX}}}};
+    json fraction = {{a, {{"last_timestamp", 1}, {"count", 2.0}}}};
+    json notAnObject = {{a, json::array({1, 2})}, {b, {{"last_timestamp", 2}, {"count", 3}}}};
+    json extraMembers = {
+        {a, {{"last_timestamp", 1}, {"count", 2}, {"seen", {{"x", json::array({1})}}}}}};
+    json nestedField = {{a, {{"last_timestamp", {{"v", 1}}}, {"count", 2}}}};
+    json negative = {{a, {{"last_timestamp", -5}, {"count", INT32_MIN}}}};
     std::vector<CountCase> cases = {
         {"empty object", json::object(), true, 0, 0},
         {"all zero", zeros, true, 0, 1},
         {"two senders", two, true, 5, 2},
         {"as JSON text", json(two.dump()), true, 5, 2},
+        {"as malformed JSON text", json("{\"a\":"), true, 0, 0},
         {"plain text", json("hello"), true, 0, 0},
         {"no data", std::nullopt, true, 0, 0},
+        {"null", json(nullptr), true, 0, 0},
         {"array", json::array({1, 2}), true, 0, 0},
         {"count as text", badValue, false, 0, 0},
         {"missing member", missing, false, 0, 0},
         {"largest count", largest, true, INT32_MAX, 1},
         {"count past 32 bits", tooLarge, false, 0, 0},
         {"count past 64 bits", farTooLarge, false, 0, 0},
+        {"count with a fraction", fraction, false, 0, 0},
+        {"a value that is not an object", notAnObject, false, 0, 0},
+        {"other members are left alone", extraMembers, true, 2, 1},
+        {"a field that is an object", nestedField, false, 0, 0},
+        {"negative numbers", negative, true, INT32_MIN, 1},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -78,24 +102,139 @@ TEST(CountMap, AnswerRules) {
         EXPECT_EQ(answer.readable, c.readable);
         EXPECT_EQ(answer.total, c.total);
         EXPECT_EQ(answer.entries.size(), c.entries);
+        auto direct = readCountMapFrame(countFrameText(c.data));
+        ASSERT_TRUE(direct);
+        EXPECT_EQ(direct->readable, answer.readable);
+        EXPECT_EQ(direct->total, answer.total);
+        EXPECT_EQ(direct->entries, answer.entries);
+    }
+}
+
+// Texts only the frame reader sees: repeated members, and frames the link
+// drops (the same ones parseFrame refuses).
+TEST(CountMap, FrameTextRules) {
+    const std::string a(48, 'a'), b(48, 'b');
+    struct Case {
+        const char* name;
+        std::string text;
+        bool frame;  // a JSON object within the bound
+        bool readable;
+        int32_t total;
+        std::vector<std::string> order;
+    };
+    auto entry = [](const std::string& who, const std::string& count) {
+        return "\"" + who + R"(":{"last_timestamp":1,"count":)" + count + "}";
+    };
+    const std::string deep = std::string(64, '[') + std::string(64, ']');
+    const std::string tooDeep = std::string(65, '[') + std::string(65, ']');
+    std::vector<Case> cases = {
+        {"a repeated sender keeps its place and takes its last value",
+         R"({"data":{)" + entry(a, "1") + "," + entry(b, "2") + "," + entry(a, "5") + "}}",
+         true,
+         true,
+         7,
+         {a, b}},
+        {"a repeated sender whose last value is good",
+         R"({"data":{)" + entry(a, "\"x\"") + "," + entry(a, "5") + "}}",
+         true,
+         true,
+         5,
+         {a}},
+        {"a repeated sender whose last value is bad",
+         R"({"data":{)" + entry(a, "5") + "," + entry(a, "\"x\"") + "}}",
+         true,
+         false,
+         0,
+         {}},
+        {"a repeated field takes its last value",
+         "{\"data\":{\"" + a + R"(":{"count":"x","last_timestamp":1,"count":4}}})",
+         true,
+         true,
+         4,
+         {a}},
+        {"a repeated data member takes the last",
+         R"({"data":{)" + entry(a, "1") + R"(},"data":{)" + entry(b, "2") + "}}",
+         true,
+         true,
+         2,
+         {b}},
+        {"data before the type",
+         R"({"data":{)" + entry(a, "3") + R"(},"type":"x"})",
+         true,
+         true,
+         3,
+         {a}},
+        {"nested as deep as allowed", R"({"code":)" + deep.substr(1, 126) + "}", true, true, 0, {}},
+        {"nested too deep", R"({"code":)" + tooDeep + "}", false, false, 0, {}},
+        {"text after the object", R"({"data":{}} x)", false, false, 0, {}},
+        {"not an object", R"([{"data":{}}])", false, false, 0, {}},
+        {"a number out of range", R"({"data":{},"code":1e999})", false, false, 0, {}},
+        {"cut short", "{\"data\":{" + entry(a, "1"), false, false, 0, {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto parsed = parseFrame(c.text);
+        EXPECT_EQ(parsed.has_value(), c.frame);
+        auto direct = readCountMapFrame(c.text);
+        ASSERT_EQ(direct.has_value(), c.frame);
+        if (!direct) continue;
+        EXPECT_EQ(direct->readable, c.readable);
+        EXPECT_EQ(direct->total, c.total);
+        std::vector<std::string> order;
+        for (auto& e : direct->entries) order.push_back(e.address);
+        EXPECT_EQ(order, c.order);
+        CountMapAnswer fromDom = readCountMapAnswer(parsed->data);
+        EXPECT_EQ(fromDom.readable, direct->readable);
+        EXPECT_EQ(fromDom.entries, direct->entries);
     }
 }
 
 TEST(CountMap, NewestFirstAndInfoText) {
-    CountMap map;
-    map["old"] = {100, 1};
-    map["new"] = {300, 2};
-    map["mid"] = {200, 3};
-    CountMap arranged = arrangeNewestFirst(map);
+    CountList list = {{"old", {100, 1}}, {"new", {300, 2}}, {"tie", {100, 4}}, {"mid", {200, 3}}};
+    arrangeNewestFirst(list);
     std::vector<std::string> order;
-    for (auto& [k, v] : arranged) order.push_back(k);
-    EXPECT_EQ(order, (std::vector<std::string>{"new", "mid", "old"}));
+    for (auto& e : list) order.push_back(e.address);
+    EXPECT_EQ(order, (std::vector<std::string>{"new", "mid", "old", "tie"}));
     EXPECT_EQ(messageInfoText({1700000000000000, 2}),
               R"({"last_timestamp":1700000000000000,"count":2})");
-    CountMap huge;
-    huge["a"] = {1, INT32_MAX};
-    huge["b"] = {1, 5};
+    CountList huge = {{"a", {1, INT32_MAX}}, {"b", {1, 5}}};
     EXPECT_EQ(totalCount(huge), INT32_MAX);
+}
+
+TEST(CountMap, ChangedRowsAreThoseThatDifferInPlace) {
+    const CountList base = {{"a", {5, 1}}, {"b", {4, 1}}, {"c", {3, 1}}, {"d", {2, 1}}};
+    auto with = [&](std::vector<std::pair<std::string, int>> rows) {
+        CountList l;
+        int64_t t = 10;
+        for (auto& [who, count] : rows) l.push_back({who, {t--, count}});
+        return l;
+    };
+    CountList cMoved = {{"c", {9, 2}}, {"a", {5, 1}}, {"b", {4, 1}}, {"d", {2, 1}}};
+    CountList countUp = base;
+    countUp[1].count.count = 2;
+    CountList newSender = base;
+    newSender.insert(newSender.begin(), {"e", {9, 1}});
+    CountList lastRead(base.begin(), base.end() - 1);
+    struct Case {
+        const char* name;
+        CountList before, after;
+        size_t first, last;
+    } cases[] = {
+        {"nothing changed", base, base, 4, 4},
+        {"one count up in place", base, countUp, 1, 2},
+        {"a sender moved to the top", base, cMoved, 0, 3},
+        {"a new sender at the top", base, newSender, 0, 5},
+        {"the last sender read", base, lastRead, 3, 3},
+        {"from nothing", {}, base, 0, 4},
+        {"to nothing", base, {}, 0, 0},
+        {"all different", base, with({{"x", 1}, {"y", 1}, {"z", 1}, {"w", 1}}), 0, 4},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChangedRows r = changedRows(c.before, c.after);
+        EXPECT_EQ(r.first, c.first);
+        EXPECT_EQ(r.last, c.last);
+    }
 }
 
 TEST(ByteLimit, CutsWholeCharacters) {

@@ -198,5 +198,23 @@ TEST(Frames, IncomingFramesAndTheTrueText) {
     EXPECT_EQ(buildFrame("x", Json("\xC3\xA9\"")), "{\"type\":\"x\",\"data\":\"\xC3\xA9\\\"\"}");
 }
 
+TEST(Frames, LeadingTypeIsReadWithoutTheRest) {
+    struct Case {
+        std::string text;
+        std::optional<std::string> type;
+    } cases[] = {
+        {R"({"type":"fetchAllMessageCountList","data":{"a":1},"code":0})",
+         "fetchAllMessageCountList"},
+        {R"({"type":"x","data":)" + testing::deepArray(100000), "x"},  // the rest is not read
+        {R"({"type":"x\u0041")", "xA"},
+        {R"({"data":1,"type":"x"})", std::nullopt},  // not first: the frame is parsed whole
+        {R"({"type":1})", std::nullopt},
+        {R"(["type","x"])", std::nullopt},
+        {R"({"type")", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(leadingFrameType(c.text), c.type) << c.text;
+}
+
 }  // namespace
 }  // namespace qv
