@@ -436,6 +436,7 @@ void DevServer::Impl::deliver(const std::vector<Delivery>& out, WsSession* calle
             if (caller) caller->send(d.frame);
             continue;
         }
+        if (d.to == Delivery::To::WaitingPush) continue;  // for the other instances
         auto& all = d.to == Delivery::To::Channel ? channels : sessions;
         for (auto it = all.lower_bound(d.address); it != all.end() && it->first == d.address; ++it)
             if (auto s = it->second.lock()) s->send(d.frame);
@@ -535,7 +536,12 @@ void DevServer::Impl::listen() {
         std::lock_guard lock(logicMutex);
         try {
             for (const auto& text : store->takePublished())
-                if (auto d = readSharedDelivery(text)) deliver({*d}, nullptr);
+                if (auto d = readSharedDelivery(text)) {
+                    if (d->to != Delivery::To::WaitingPush)
+                        deliver({*d}, nullptr);
+                    else if (auto f = push->resume(d->address))
+                        deliver({{Delivery::To::Channel, d->address, *f}}, nullptr);
+                }
         } catch (const std::exception& e) {
             return log(std::string("no deliveries from other instances any more: ") + e.what());
         }

@@ -82,8 +82,12 @@ void MessageServer::onClose(const std::string& address) {
 
 void MessageServer::wake(Out& out, const std::string& address) {
     if (!push_ || connections_.count(address) || store_.subscribed(address) == false) return;
-    for (const auto& token : store_.pushTokens(address))
-        if (auto f = push_->notify(token)) out.push_back({Delivery::To::Channel, token, *f});
+    for (const auto& token : store_.pushTokens(address)) {
+        if (auto f = push_->notify(token))
+            out.push_back({Delivery::To::Channel, token, *f});
+        else if (push_->waiting(token))
+            out.push_back({Delivery::To::WaitingPush, token, {}});
+    }
 }
 
 MessageServer::ParsedText MessageServer::parse(const std::string& text) {

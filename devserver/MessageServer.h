@@ -19,9 +19,11 @@
 namespace qv::devserver {
 
 struct Delivery {
-    enum class To { Caller, Address, Channel } to = To::Caller;
+    enum class To { Caller, Address, Channel, WaitingPush } to = To::Caller;
     // To::Address: every connection of that address; To::Channel: every push
-    // channel holding this token.
+    // channel holding this token; To::WaitingPush: a push waits for this
+    // token's channel, which no channel here holds; an instance sharing the
+    // store that holds one sends it (PushService::resume). No frame.
     std::string address;
     std::string frame;
 };

@@ -58,7 +58,15 @@ void PgConnection::fail(const char* what) const {
     throw StoreError(std::string("PostgreSQL ") + what + ": " + PQerrorMessage(conn_));
 }
 
+// Between transactions a broken link is opened again: a database that
+// restarted serves the next request. Inside one it stays broken, so the
+// transaction fails whole.
+void PgConnection::revive() {
+    if (depth_ == 0 && PQstatus(conn_) == CONNECTION_BAD) PQreset(conn_);
+}
+
 PgResult PgConnection::exec(const char* sql, const std::vector<PgParam>& params) {
+    revive();
     std::vector<const char*> values;
     values.reserve(params.size());
     for (const auto& p : params) values.push_back(p.value.c_str());
@@ -71,6 +79,7 @@ PgResult PgConnection::exec(const char* sql, const std::vector<PgParam>& params)
 }
 
 void PgConnection::script(const char* sql) {
+    revive();
     PGresult* r = PQexec(conn_, sql);
     const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
     PQclear(r);

@@ -73,6 +73,7 @@ class PgConnection {
 
   private:
     [[noreturn]] void fail(const char* what) const;
+    void revive();
     pg_conn* conn_ = nullptr;
     int depth_ = 0;
 };

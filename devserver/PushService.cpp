@@ -90,6 +90,17 @@ std::optional<std::string> PushService::notify(const std::string& token) {
     return pushFrame();
 }
 
+bool PushService::waiting(const std::string& token) {
+    auto flags = store_.channel(token);
+    return flags && flags->pending;
+}
+
+std::optional<std::string> PushService::resume(const std::string& token) {
+    if (!live_.count(token) || !waiting(token)) return std::nullopt;
+    store_.setChannel(token, {false, true});
+    return pushFrame();
+}
+
 void PushService::settled(const std::string& token) {
     auto flags = store_.channel(token);
     if (flags && (flags->showing || flags->pending)) store_.setChannel(token, {});

@@ -44,6 +44,11 @@ class PushService {
     std::optional<std::string> notify(const std::string& token);
     // The device's app is in front, or cleared its notifications.
     void settled(const std::string& token);
+    // Whether a push waits for that token's channel to come back.
+    bool waiting(const std::string& token);
+    // Another instance kept a push for that token: the frame to send on its
+    // channel now when this instance holds the channel and it still waits.
+    std::optional<std::string> resume(const std::string& token);
 
     static std::string pushFrame();
     static std::string pingFrame();

@@ -9,7 +9,9 @@ using json = nlohmann::ordered_json;
 std::optional<std::string> sharedDelivery(const Delivery& d) {
     if (d.to == Delivery::To::Caller) return std::nullopt;
     json j = json::object();
-    j["to"] = d.to == Delivery::To::Address ? "address" : "channel";
+    j["to"] = d.to == Delivery::To::Address   ? "address"
+              : d.to == Delivery::To::Channel ? "channel"
+                                              : "waiting push";
     j["key"] = d.address;
     j["frame"] = d.frame;
     return j.dump();
@@ -21,9 +23,18 @@ std::optional<Delivery> readSharedDelivery(const std::string& text) {
         !j->contains("frame") || !(*j)["key"].is_string() || !(*j)["frame"].is_string())
         return std::nullopt;
     const json& to = (*j)["to"];
-    if (to != "address" && to != "channel") return std::nullopt;
-    return Delivery{to == "address" ? Delivery::To::Address : Delivery::To::Channel,
-                    (*j)["key"].get<std::string>(), (*j)["frame"].get<std::string>()};
+    Delivery d;
+    if (to == "address")
+        d.to = Delivery::To::Address;
+    else if (to == "channel")
+        d.to = Delivery::To::Channel;
+    else if (to == "waiting push")
+        d.to = Delivery::To::WaitingPush;
+    else
+        return std::nullopt;
+    d.address = (*j)["key"].get<std::string>();
+    d.frame = (*j)["frame"].get<std::string>();
+    return d;
 }
 
 }  // namespace qv::devserver

@@ -167,6 +167,33 @@ TEST_F(SharedStore, AnUnreadNoteFailsOnceWhicheverInstancesSweep) {
     EXPECT_EQ(failed["data"][c.address].size(), 2u) << failed.dump();
 }
 
+// The device's push channel is held by one instance, the note arrives at the
+// other while its account is not connected: the push reaches the device.
+TEST_F(SharedStore, APushReachesADeviceWhoseChannelAnotherInstanceHolds) {
+    DevServer &one = *servers[0], &two = *servers[1];
+    auto channel = std::make_shared<WsClient>(sockets, "ws://" + two.host() + "/push");
+    std::promise<bool> opened;
+    channel->Connect([&](std::exception_ptr e) { opened.set_value(!e); });
+    ASSERT_TRUE(opened.get_future().get());
+    channel->Send(frameText("hello", ""));
+    const auto token = next(*channel, "token")["data"];
+    ASSERT_TRUE(token.is_string());
+
+    auto ben = connect(one, b);
+    EXPECT_EQ(ask(*ben, "registerFcmToken", token)["code"], 0);
+    ben->Close();
+    const auto until = Clock::now() + std::chrono::seconds(20);
+    while (one.connectionCount() > 0 && Clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    auto ann = connect(one, a);
+    EXPECT_EQ(ask(*ann, "messaging", json(a.sign(a.message(b, "wake up", realNowMs()))))["code"],
+              0);
+    const auto push = next(*channel, "push");
+    ASSERT_FALSE(push.is_null()) << "the instance holding the channel sent it";
+    EXPECT_EQ(push["data"]["body"], "New note");
+}
+
 TEST_F(SharedStore, PointsMoveBetweenAccountsOnDifferentInstancesExactlyOnce) {
     DevServer &one = *servers[0], &two = *servers[1];
     ASSERT_EQ(balance(one, a), "1000");

@@ -309,5 +309,20 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
                                                                           : "_postgresql");
                          });
 
+// PostgreSQL restarted, or the link cut: the statement that finds it gone is
+// refused, the next one runs on a new link.
+TEST(PgStoreLink, ACutLinkRefusesOneStatementThenServesAgain) {
+    qv::testing::PgTestDatabase db;
+    QV_NEED_POSTGRES(db);
+    PgStore store(db.url());
+    EXPECT_TRUE(store.addSpam("r", "before"));
+    PgConnection(db.url()).exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+        "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    EXPECT_THROW(store.addSpam("r", "lost"), StoreError);
+    EXPECT_TRUE(store.addSpam("r", "after"));
+    EXPECT_EQ(store.spamList("r"), (Strings{"before", "after"}));
+}
+
 }  // namespace
 }  // namespace qv::devserver
