@@ -301,7 +301,11 @@ void MessageServer::countList(Out& out, const std::string& me) {
     map.reserve(counts.size());
     ReplyBudget room(options_.maxReplyBytes, "fetchAllMessageCountList");
     for (auto& [sender, count] : counts) {
-        if (!room.take(sender.size() + 24)) break;  // "sender":count,
+        // "sender":{"last_timestamp":T,"count":N}, with the separator; an
+        // address needs no escaping.
+        const std::size_t bytes = sender.size() + 32 + std::to_string(count.last_timestamp).size() +
+                                  std::to_string(count.count).size();
+        if (!room.take(bytes)) break;
         // The store groups by sender, so each key is new: append without the
         // ordered map's linear search for an existing key.
         map.json::object_t::Container::emplace_back(std::move(sender), json(count));

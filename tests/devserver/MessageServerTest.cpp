@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
+#include <set>
 
 #include "devserver/MessageServer.h"
 #include "devserver/SqliteStore.h"
@@ -23,6 +25,7 @@ struct ServerFixture : ::testing::Test {
     std::unique_ptr<Store> store;
     std::unique_ptr<MessageServer> server;
     Account a = Account::make(), b = Account::make(), c = Account::make();
+    std::size_t maxReplyBytes = DevServerOptions{}.maxReplyBytes;
 
     void SetUp() override { open(); }
     void open() {
@@ -31,6 +34,7 @@ struct ServerFixture : ::testing::Test {
         DevServerOptions o;
         o.nowMs = [this] { return now; };
         o.timestampWindowMs = 60000;
+        o.maxReplyBytes = maxReplyBytes;
         server = std::make_unique<MessageServer>(*store, o, std::nullopt);
     }
 
@@ -350,6 +354,33 @@ TEST_F(ServerFixture, LongListsComeInFramesTheAppCanReadOldestFirst) {
         }
     }
     EXPECT_EQ(got, waiting);
+}
+
+// More senders than one count map frame holds (a small limit here stands for
+// the app's 1 MiB): the frame stays within the limit with the newest senders
+// that fit, and reading their notes makes room for the others, each once.
+TEST_F(ServerFixture, CountMapOfMoreSendersThanAFrameHoldsComesInFrames) {
+    maxReplyBytes = 2000;
+    open();
+    std::map<std::string, std::string> noteOf;  // sender -> its note's thash
+    for (int i = 0; i < 40; ++i) {
+        const Account s = Account::make();
+        noteOf[s.address] = ask(s, "messaging", json(s.sign(s.message(b, "hi", now + i))))["data"];
+    }
+    std::set<std::string> seen;
+    while (seen.size() < noteOf.size()) {
+        const auto out = send(b, "fetchAllMessageCountList", json::object());
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_LE(out[0].frame.size(), maxReplyBytes);
+        const json map = json::parse(out[0].frame)["data"];
+        ASSERT_FALSE(map.empty()) << "after " << seen.size();
+        EXPECT_LT(map.size(), noteOf.size());
+        for (const auto& [sender, count] : map.items()) {
+            EXPECT_TRUE(seen.insert(sender).second) << "shown again after it was read";
+            ask(b, "confirmMessage", json(b.sign(b.read(sender, noteOf.at(sender), now))));
+        }
+    }
+    EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"], json::object());
 }
 
 TEST_F(ServerFixture, ClockOffsetSaturatesForTimestampsAtTheEndsOfTheRange) {
