@@ -7,6 +7,7 @@
 #include "platform/theme/Theme.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/BackButton.h"
+#include "shell/fps/AnimationControl.h"
 #include "shell/navigation/NextBackButton.h"
 
 namespace qv {
@@ -29,6 +30,7 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
     ui::text(entry, "Chevron", "\u203a", {160, 0}, {20, 30}, 22, Color::rgb255(120, 130, 145));
 
     View& panel = ui::page(friends, "BlockedAccountPanel", Color::rgb255(240, 243, 247));
+    addScreenAnimation(panel, app);
     panel.setActive(false);
     ui::text(panel, "Title", "Blocked accounts", {0, 360}, {300, 40}, 22, kInk);
     View& back = mainlayout::backButton(panel);

@@ -18,11 +18,16 @@
 #include "contacts/tags/ColorDefinition.h"
 #include "contacts/tags/GetTag.h"
 #include "identity/prefs/PrefKeys.h"
+#include "platform/engine/Effects.h"
 #include "platform/engine/Ui.h"
 #include "platform/theme/Theme.h"
 #include "platform/ui/RowList.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
+#include "shell/fps/AnimationControl.h"
+#include "shell/fps/AnimationOnDisable.h"
+#include "shell/fps/EditFriendAnimationControl.h"
+#include "shell/fps/GroupAniBehaviour.h"
 #include "shell/navigation/DropDownNavigate.h"
 #include "shell/navigation/NextBackButton.h"
 #include "shell/navigation/PanelOnOffBehaviour.h"
@@ -98,6 +103,32 @@ View& buildRowTemplate(View& parent, AppProcess& app) {
     return row;
 }
 
+constexpr float kEditClipSeconds = 0.6f;
+constexpr float kGroupFadeSeconds = 0.15f;
+
+// A colour-group list's fade-in, played when its group button chooses it.
+// Shown any other way (the tab opened), it stands at rest, fully drawn.
+void groupListFade(View& list, AppProcess& app, View* const (&buttons)[5]) {
+    Animator& a = list.addAnimator(kGroupFadeSeconds);
+    a.speed = 0;
+    list.add<ViewMotion>(ViewMotion::Fade);
+    auto& g = list.add<GroupAniBehaviour>(app);
+    g.Group = &list;
+    g.GroupBtn = g.buttonNone = buttons[0];
+    g.button1 = buttons[1];
+    g.button2 = buttons[2];
+    g.button3 = buttons[3];
+    g.button4 = buttons[4];
+    g.bindClipEvents();
+    struct AtRestWhenShown : Component {
+        void onEnable() override {
+            Animator& clip = *view().animator();
+            if (clip.speed == 0) clip.setTime(clip.length());
+        }
+    };
+    list.add<AtRestWhenShown>();
+}
+
 View& buildListArea(View& panel, const char* scrollName, const char* listName) {
     // From under the group buttons down to the bottom bar.
     const float top = 286, height = top - kContentBottom;
@@ -137,7 +168,23 @@ void buildContactSelected(View& panel, AppProcess& app) {
     View& save = ui::button(card, "SaveBtn", "Save", {-72, -132}, {136, 46}, kAccent);
     View& del = ui::button(card, "DeleteBtn", "Remove", {72, -132}, {136, 46}, kSoft, kDanger);
 
+    // The detail view's clip opens to its midpoint (buttons usable), plays on
+    // to its end while the name is edited (buttons held) and back. It moves
+    // nothing: a card resting at its midpoint must not look half faded.
+    sel.addAnimator(kEditClipSeconds);
+    sel.add<ViewMotion>(ViewMotion::None);
+    auto& clip = sel.add<EditFriendAnimationControl>(app);
+    clip.FriendNameEdit = &name;
+    clip.QuitBtn = &close;
+    clip.EditBtn = &edit;
+    clip.DeleteBtn = &del;
+    clip.SaveBtn = &save;
+    clip.CurrentPanel = &sel;
+    clip.Backgroundgrey = &grey;
+    clip.bindClipEvents();
+
     View& confirm = ui::popup(sel, "DeleteConfirm");
+    addScreenAnimation(confirm, app);
     ui::panel(confirm, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
     View& box = ui::panel(confirm, "Box", kCard, {0, 40}, {300, 180}, 20);
     ui::text(box, "Question", "Remove this friend?", {0, 44}, {260, 30}, 19, kInk);
@@ -146,6 +193,7 @@ void buildContactSelected(View& panel, AppProcess& app) {
     View& no = ui::button(box, "CancelDelete", "Cancel", {-68, -50}, {120, 44}, kSoft, kInk);
 
     View& fail = ui::popup(sel, "FailPopUp");
+    addScreenAnimation(fail, app);
     ui::panel(fail, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
     View& failBox = ui::panel(fail, "Box", kCard, {0, 40}, {300, 160}, 20);
     ui::text(failBox, "Text", "The friend list could not be saved.", {0, 30}, {270, 40}, 16, kInk);
@@ -171,8 +219,18 @@ void buildContactSelected(View& panel, AppProcess& app) {
     auto& picker = sel.add<GetTag>(app);
     picker.LabelExample = &label;
 
+    // The name's edit ends (return, a press elsewhere, save): the clip plays
+    // back from its end to the midpoint, where the buttons are usable again.
+    auto endNameEdit = [&clip, &name] {
+        name.interactable = false;
+        const Animator& a = *clip.view().animator();
+        if (clip.IsAnimationDone || a.time() > a.length() / 2) clip.EditStartBackAnimation();
+    };
+    name.onEndEdit.push_back([endNameEdit](const std::string&) { endNameEdit(); });
+
     auto showTagName = wireTagArrows(app, picker, left, right, tagName);
-    ui::onClick(edit, [&cs, &reload, &left, &right, &edit, &save, &saved, &exists] {
+    ui::onClick(edit, [&cs, &reload, &left, &right, &edit, &save, &saved, &exists, &name] {
+        name.interactable = true;  // the clip plays on to its end while it is edited
         reload.EditFriendName();
         cs.InputFieldFocus();
         left.setActive(true);
@@ -182,7 +240,8 @@ void buildContactSelected(View& panel, AppProcess& app) {
         saved.setActive(false);
         exists.setActive(false);
     });
-    ui::onClick(save, [&reload, &left, &right, &edit, &save, &saved, &name] {
+    ui::onClick(save, [&reload, &left, &right, &edit, &save, &saved, &name, endNameEdit] {
+        endNameEdit();
         if (!reload.ChangeFriendInfo()) return;  // it stores the chosen tag too
         name.focused = false;
         left.setActive(false);
@@ -297,6 +356,7 @@ AddFriendTab buildAddFriendTab(View& add, View& popup, AppProcess& app) {
     ui::text(cam, "Text", "Looking for a QR code\u2026", {0, 20}, {300, 30}, 18, kInk);
     View& cancelScan = ui::button(cam, "CancelScan", "Cancel", {0, -60}, {160, 46}, kSoft, kInk);
     cam.setActive(false);
+    cam.add<AnimationOnDisable>(app).isQR = true;  // full rate while it looks for a code
 
     auto& tagPicker = panel.add<GetTag>(app);
     tagPicker.LabelExample = &example;
@@ -392,6 +452,7 @@ void buildOwnCodeTab(View& add, AppProcess& app) {
 // the own code as QR picture and text.
 void buildAddPopup(View& canvas, AppProcess& app) {
     View& popup = ui::popup(canvas, "AddFriendPopUp");
+    addScreenAnimation(popup, app);
     ui::panel(popup, "Dim", kDim, {}, {390, 844}).raycastTarget = true;
     View& add = ui::panel(popup, "Add Friend", kCard, {0, 0}, {358, 640}, 26);
     View& closeBtn = ui::button(add, "CloseBtn", "\u00d7", {146, 286}, {40, 40}, kSoft, kInk, 20);
@@ -492,13 +553,20 @@ void buildContactPage(View& contact, AppProcess& app) {
     View& indicator = ui::panel(groups, "ButtonColorChanger",
                                 PanelOnOffBehaviour::groupColor(app, 1), {-134, -26}, {74, 4}, 2);
     onOff.ButtonColorChanger = &indicator;
+    // A list chosen with a group button fades in; while it does, the group
+    // buttons wait. The row has no separate "no group" button: the
+    // whole-list button is both GroupBtn and buttonNone.
+    View* groupLists[5] = {&all, &first, &second, &third, &fourth};
     const char* labels[5] = {"All", "", "", "", ""};
+    View* buttons[5] = {};
     for (int i = 0; i < 5; ++i) {
         float x = -134.f + 67.f * static_cast<float>(i);
         Color bg = i == 0 ? kCard : PanelOnOffBehaviour::groupColor(app, i + 1);
         View& b = ui::button(groups, "GroupBtn" + std::to_string(i + 1), labels[i], {x, 0},
                              i == 0 ? Vec2{64, 36} : Vec2{36, 36}, bg, kAccent, 18);
-        ui::onClick(b, [&onOff, &indicator, i, x] {
+        buttons[i] = &b;
+        ui::onClick(b, [&onOff, &indicator, i, x, list = groupLists[i]] {
+            const bool wasShown = list->activeSelf();
             indicator.position.x = x;
             switch (i) {
                 case 0:
@@ -517,8 +585,14 @@ void buildContactPage(View& contact, AppProcess& app) {
                     onOff.OnClickGroupButton5();
                     break;
             }
+            if (wasShown) return;
+            Animator& a = *list->animator();
+            a.setTime(0);
+            a.setFloat("Animation Speed", 1);
+            list->get<GroupAniBehaviour>()->SetAnimationSpeed();
         });
     }
+    for (View* list : groupLists) groupListFade(*list, app, buttons);
 
     View& templates = ui::node(contact, "Templates");
     templates.setActive(false);
@@ -528,6 +602,7 @@ void buildContactPage(View& contact, AppProcess& app) {
 
     // A damaged friend file is reported once.
     View& notice = ui::popup(contact, "FriendListNotice");
+    addScreenAnimation(notice, app);
     ui::panel(notice, "Dim", kDim, {}, {390, 844}).raycastTarget = true;
     View& noticeBox = ui::panel(notice, "Box", kCard, {}, {320, 200}, 20);
     ui::text(noticeBox, "NoticeText", "", {0, 30}, {290, 90}, 16, kInk).multiline = true;

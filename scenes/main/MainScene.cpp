@@ -8,6 +8,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
 #include "server_link/ServerCommunication.h"
+#include "shell/fps/AnimationControl.h"
 #include "shell/fps/FpsController.h"
 #include "shell/fps/ScrollViewController.h"
 #include "shell/navigation/NavigateButton.h"
@@ -69,6 +70,7 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     link.SocketConnectionFailPopup = &connecting;
 
     View& network = ui::popup(canvas, "NetworkFailPopup");
+    addScreenAnimation(network, app);
     View& networkCard = card(network, "No network",
                              "Quorvel cannot reach the network. It reconnects by itself "
                              "as soon as the network is back.");
@@ -77,6 +79,7 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     link.NetworkFailPopup = &network;
 
     View& update = ui::popup(canvas, "UpdatePopup");
+    addScreenAnimation(update, app);
     View& updateCard = card(update, "Update available",
                             "A new version of Quorvel is available. Update to keep "
                             "your notes flowing.");
@@ -93,6 +96,7 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     link.UpdatePopup = &update;
 
     View& unavailable = ui::popup(canvas, "unavailablePopup");
+    addScreenAnimation(unavailable, app);
     View& unavailableCard = card(unavailable, "Under maintenance",
                                  "The message server is being serviced. Please come back "
                                  "a little later.");
@@ -103,6 +107,7 @@ void buildPopups(View& canvas, AppProcess& app, ServerCommunication& link) {
     // A server answer over the frame limit: said once, and no new link until
     // the user asks for one, since the same request would fail the same way.
     View& tooLarge = ui::popup(canvas, "TooLargePopup");
+    addScreenAnimation(tooLarge, app);
     View& tooLargeCard = card(tooLarge, "Answer too large",
                               "The server sent more than Quorvel can receive at once, so "
                               "it stopped asking. Some notes may not be shown yet.");

@@ -139,6 +139,7 @@ View& buildInbox(View& message, AppProcess& app, MessagingViews& views, View& ro
 // The send-failed list, opened from the inbox's "not sent" button.
 void buildSendFailedList(View& message, AppProcess& app, MessagingViews& views, View& rowTemplate) {
     View& failed = ui::page(message, "SendFailedMessageList", Color::rgb255(240, 243, 247));
+    addScreenAnimation(failed, app);
     failed.setActive(false);
     ui::text(failed, "Title", "Not delivered", {0, 360}, {300, 40}, 24, kInk);
     View& failedBack = mainlayout::backButton(failed);
@@ -261,6 +262,7 @@ ReadingScreen layoutReadingScreen(View& message, AppProcess& app, MessagingViews
 // Reporting the sender: the question with the address, and the result.
 void buildReportPopups(View& see, View& reportBtn, AppProcess& app, MessagingViews& views) {
     View& blockPopup = ui::popup(see, "BlockUserPopup");
+    addScreenAnimation(blockPopup, app);
     View& blockCard = ui::panel(blockPopup, "Card", ui::kWhite, {}, {320, 260}, 16);
     ui::text(blockCard, "Question", "Report this sender as spam?", {0, 80}, {280, 30}, 17, kInk);
     View& target = ui::text(blockCard, "ReportTargetAddress", "", {0, 30}, {290, 40}, 10, kInk);
@@ -275,6 +277,7 @@ void buildReportPopups(View& see, View& reportBtn, AppProcess& app, MessagingVie
     views.BlockUserPopup = &blockPopup;
 
     View& resultPop = ui::popup(see, "BlockResultPopup");
+    addScreenAnimation(resultPop, app);
     View& resultCard = ui::panel(resultPop, "Card", ui::kWhite, {}, {300, 240}, 16);
     ui::image(resultCard, "ResultImage", {0, 50}, {64, 64});
     ui::text(resultCard, "ResultText", "", {0, -20}, {260, 30}, 20, kInk);

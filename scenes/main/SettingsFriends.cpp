@@ -10,6 +10,7 @@
 #include "scenes/Scenes.h"
 #include "scenes/main/BackButton.h"
 #include "scenes/main/MainLayout.h"
+#include "shell/fps/AnimationControl.h"
 
 namespace qv {
 
@@ -46,6 +47,7 @@ View& messageBox(View& parent, const char* name, const char* text, float height 
 
 void buildExport(View& friends, AppProcess& app) {
     View& page = ui::page(friends, "ExportFriendListView", kPageBackground);
+    addScreenAnimation(page, app);
     page.raycastTarget = true;
     header(page, "Export friend list", [&page] { page.setActive(false); });
     View& card = ui::panel(page, "Card", kCard, {0, 120}, {358, 360}, 20);
@@ -69,6 +71,7 @@ void buildExport(View& friends, AppProcess& app) {
 
 void buildImport(View& friends, AppProcess& app) {
     View& page = ui::page(friends, "ImportFriendListView", kPageBackground);
+    addScreenAnimation(page, app);
     page.raycastTarget = true;
     header(page, "Import friend list", [&page] { page.setActive(false); });
     View& card = ui::panel(page, "Card", kCard, {0, 100}, {358, 420}, 20);
@@ -123,6 +126,7 @@ void buildImport(View& friends, AppProcess& app) {
 
 void buildFriendSettings(View& settings, AppProcess& app) {
     View& friends = ui::page(settings, "Friends", kPageBackground);
+    addScreenAnimation(friends, app);
     friends.raycastTarget = true;
     header(friends, "Friends", [&friends] { friends.setActive(false); });
 

@@ -10,6 +10,7 @@
 #include "scenes/start/PinPadLayout.h"
 #include "scenes/start/StartTheme.h"
 #include "shell/decorations/GhostPictures.h"
+#include "shell/fps/AnimationControl.h"
 #include "shell/navigation/NavigateButton.h"
 #include "shell/navigation/NextBackButton.h"
 
@@ -32,6 +33,7 @@ View& entry(View& parent, const std::string& name, const std::string& title,
 
 View& buildPinChange(View& security, AppProcess& app) {
     View& page = ui::page(security, "PinChangePage", dark::kBackground);
+    addScreenAnimation(page, app);
     page.size = {kScreenW, kScreenH};
     View& back = pad::backButton(page);
     auto& nav = back.add<NextBackButton>(app);
@@ -67,6 +69,7 @@ View& buildPinChange(View& security, AppProcess& app) {
 
 View& buildPrivateKeyView(View& security, AppProcess& app) {
     View& popup = ui::popup(security, "MyPrivateKey");
+    addScreenAnimation(popup, app);
     ui::panel(popup, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
     View& card = ui::panel(popup, "Card", kCard, {0, 20}, {340, 380}, 18);
     ui::text(card, "Title", "Your private key", {0, 150}, {300, 30}, 20, kInk);
@@ -90,6 +93,7 @@ View& buildPrivateKeyView(View& security, AppProcess& app) {
 
 void buildSecuritySettings(View& settings, AppProcess& app) {
     View& security = ui::page(settings, "Security", kPageBackground);
+    addScreenAnimation(security, app);
     security.size = {kScreenW, kScreenH};
     View& back = mainlayout::backButton(security);
     auto& nav = back.add<NavigateButton>(app);

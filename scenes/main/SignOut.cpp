@@ -6,6 +6,7 @@
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/MainLayout.h"
+#include "shell/fps/AnimationControl.h"
 #include "shell/navigation/NextBackButton.h"
 #include "shell/signout/TempLogoutBtn.h"
 
@@ -18,6 +19,7 @@ void buildSignOut(View& settings, AppProcess& app) {
     const Color soft = Color::rgb255(232, 236, 242);
 
     View& popup = ui::popup(settings, "SignOutPopup");
+    addScreenAnimation(popup, app);
     ui::panel(popup, "Dim", kDim, {}, {kScreenW, kScreenH}).raycastTarget = true;
     View& card = ui::panel(popup, "Card", kCard, {0, 10}, {340, 520}, 18);
     ui::text(card, "Title", "Sign out?", {0, 225}, {300, 30}, 21, kInk);

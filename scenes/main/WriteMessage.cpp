@@ -6,6 +6,7 @@
 #include "platform/theme/Theme.h"
 #include "scenes/Scenes.h"
 #include "scenes/main/BackButton.h"
+#include "shell/fps/AnimationControl.h"
 #include "shell/navigation/NextBackButton.h"
 
 namespace qv {
@@ -18,6 +19,7 @@ const Color kInk = theme::kInk;
 
 void buildWriteMessage(View& contact, AppProcess& app) {
     View& write = ui::page(contact, "Write Message", theme::kPageBackground);
+    addScreenAnimation(write, app);
     write.setActive(false);
     ui::text(write, "Title", "To", {-112, 360}, {32, 30}, 16, theme::kMuted);
     ui::text(write, "Write Message To", "", {36, 360}, {260, 40}, 22, kInk, TextAlign::Left);
@@ -41,6 +43,7 @@ void buildWriteMessage(View& contact, AppProcess& app) {
 
     // Outside the compose screen, which the send hides.
     View& success = ui::popup(contact, "SuccessMessage");
+    addScreenAnimation(success, app);
     View& card = ui::panel(success, "Card", ui::kWhite, {}, {300, 200}, 16);
     ui::text(card, "Text", "Your note is on its way.", {0, 30}, {260, 40}, 17, kInk);
     View& ok = ui::button(card, "OkBtn", "OK", {0, -50}, {120, 44}, kButton);

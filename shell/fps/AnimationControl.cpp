@@ -12,6 +12,13 @@ void AnimationControl::onEnable() {
     if (BackgroundPanel) BackgroundPanel->setActive(true);
 }
 
+// Hidden before its clip reached an end (closed by code while opening), the
+// end's stop never comes: the flag it raised is lowered here instead, or the
+// screen would be drawn at full rate for good.
+void AnimationControl::onDisable() {
+    if (Animator* a = anim(); a && a->playing()) app_.fps.IsPlayingAnimation = false;
+}
+
 void AnimationControl::StartBackAnimation() {
     if (Animator* a = anim()) {
         a->setFloat("Animation Speed", -1);

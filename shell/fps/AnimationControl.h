@@ -22,7 +22,8 @@ class AnimationControl : public Cloneable<AnimationControl> {
     View* BackgroundPanel = nullptr;
     View* CurrentPanel = nullptr;
 
-    void onEnable() override;  // plays forward; shows BackgroundPanel
+    void onEnable() override;   // plays forward; shows BackgroundPanel
+    void onDisable() override;  // hidden mid-play: the clip's flag is lowered
     void StartBackAnimation();
     void StopForwardAnimation();     // end point
     void StopForwardAnimationQR();   // end point, leaves IsBurning and BackgroundPanel

@@ -13,7 +13,13 @@ void EditFriendAnimationControl::onEnable() {
     FriendEditEnabled = false;
     IsAnimationDone = false;
     BackFromMid = false;
-    if (Animator* a = view().animator()) a->speed = 1;
+    // Closed while at its end point (the name being edited), the clip would
+    // open backwards and never reach its midpoint, its buttons left unusable.
+    if (Animator* a = view().animator()) {
+        a->setFloat("Animation Speed", 1);
+        a->speed = 1;
+    }
+    setButtonsUsable(true);
     if (FriendNameEdit) FriendNameEdit->interactable = false;
 }
 
@@ -64,10 +70,12 @@ void EditFriendAnimationControl::BackFromMidTrue() {
     BackFromMid = true;
 }
 
+// The panel is closed: both its flags come down. (Left raised until some
+// other screen's forward animation ended, the idle rate would never return
+// after closing it.)
 void EditFriendAnimationControl::onDisable() {
     app_.fps.IsPlayingAnimation = false;
-    // Set, not cleared: the next forward screen animation clears it.
-    app_.fps.IsBurning = true;
+    app_.fps.IsBurning = false;
 }
 
 void EditFriendAnimationControl::bindClipEvents() {

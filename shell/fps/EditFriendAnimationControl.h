@@ -24,9 +24,9 @@ class EditFriendAnimationControl : public Cloneable<EditFriendAnimationControl> 
     View* CurrentPanel = nullptr;
     View* Backgroundgrey = nullptr;
 
-    void onEnable() override;
+    void onEnable() override;  // plays forward from the start, its buttons usable
     void update(float dtSeconds) override;
-    void onDisable() override;
+    void onDisable() override;  // both flags lowered
     void StopAnimationMidpoint();
     void StopAnimationEndpoint();
     void StopAnimationStartPoint();

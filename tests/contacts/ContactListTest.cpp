@@ -63,12 +63,15 @@ TEST_F(ContactList, BuiltinFirstThenAlphabeticalAndTheColourGroups) {
     EXPECT_EQ(first.at("BoxPublicKey").text, alice.PublicKey);
 }
 
+// A chosen list fades in; the group buttons wait until it has.
 TEST_F(ContactList, GroupButtonsShowOneListAtATime) {
     p.tap("MainCanvas/Contact/GroupButtons/GroupBtn3");
     EXPECT_TRUE(p.shown(group(2)));
     EXPECT_FALSE(p.shown(kMainList));
     EXPECT_EQ(p.view("MainCanvas/Contact/GroupButtons/ButtonColorChanger").color,
               ColorDefinition::colorOf(p.app(), "TagBtn2"));
+    EXPECT_FALSE(p.canTap("MainCanvas/Contact/GroupButtons/GroupBtn1"));
+    p.run(300);
     p.tap("MainCanvas/Contact/GroupButtons/GroupBtn1");
     EXPECT_TRUE(p.shown(kMainList));
     EXPECT_EQ(p.view("MainCanvas/Contact/GroupButtons/ButtonColorChanger").color,

@@ -3,10 +3,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "platform/engine/Effects.h"
 #include "platform/engine/Ui.h"
 #include "shell/fps/AnimationControl.h"
 #include "shell/fps/AnimationOnDisable.h"
 #include "shell/fps/EditFriendAnimationControl.h"
+#include "shell/fps/FpsController.h"
 #include "shell/fps/GroupAniBehaviour.h"
 #include "tests/support/Phone.h"
 
@@ -248,7 +250,63 @@ TEST_F(AnimSceneTest, TheEditFriendPanelOpensToItsMidpointEditsToTheEndAndCloses
     EXPECT_FALSE(phone.shown("Canvas/EditFriend"));
     EXPECT_FALSE(phone.shown("Canvas/Backgroundgrey"));
     EXPECT_FALSE(fps.IsPlayingAnimation);
-    EXPECT_TRUE(fps.IsBurning) << "set when hidden; the next forward screen animation clears it";
+    EXPECT_FALSE(fps.IsBurning) << "closed, the panel lowers both its flags";
+}
+
+// Closed at its end point (the name being edited) and opened again, the panel
+// plays forward to its midpoint with its buttons usable.
+TEST_F(AnimSceneTest, TheEditFriendPanelClosedWhileEditingOpensAgainUsable) {
+    build = [](View& canvas, AppProcess& app) {
+        View& panel = ui::page(canvas, "EditFriend");
+        panel.setActive(false);
+        panel.addAnimator(0.6f);
+        panel.add<ViewMotion>(ViewMotion::None);
+        auto& e = panel.add<EditFriendAnimationControl>(app);
+        e.FriendNameEdit = &ui::input(panel, "NameInput", "", {}, {200, 40});
+        for (View** b : {&e.QuitBtn, &e.EditBtn, &e.DeleteBtn, &e.SaveBtn})
+            *b = &ui::button(panel, "Btn", "", {}, {10, 10}, ui::kBlack);
+        e.CurrentPanel = e.Backgroundgrey = &panel;
+        e.bindClipEvents();
+    };
+    load();
+    View& panel = phone.view("Canvas/EditFriend");
+    auto& e = *panel.get<EditFriendAnimationControl>();
+    panel.setActive(true);
+    phone.run(500);
+    e.FriendNameEdit->interactable = true;
+    phone.run(500);
+    ASSERT_TRUE(e.IsAnimationDone);
+    ASSERT_FALSE(e.SaveBtn->interactable) << "locked at the end point";
+    panel.setActive(false);
+    EXPECT_FALSE(fps.IsPlayingAnimation);
+    EXPECT_FALSE(fps.IsBurning);
+
+    panel.setActive(true);
+    EXPECT_TRUE(e.SaveBtn->interactable);
+    phone.run(500);
+    EXPECT_FLOAT_EQ(panel.animator()->normalizedTime(), 0.5f) << "rests at the midpoint again";
+    EXPECT_TRUE(e.EditBtn->interactable);
+    panel.setActive(false);
+    EXPECT_FALSE(fps.IsPlayingAnimation);
+    EXPECT_FALSE(fps.IsBurning);
+}
+
+// Hidden while its forward clip plays, a screen lowers the flag its start
+// raised: the idle rate returns.
+TEST_F(AnimSceneTest, AScreenHiddenWhileOpeningLowersItsFlag) {
+    build = [](View& canvas, AppProcess& app) {
+        canvas.add<FpsController>(app);
+        View& popup = ui::popup(canvas, "Popup");
+        addScreenAnimation(popup, app, 0.3f);
+    };
+    load();
+    phone.view("Canvas/Popup").setActive(true);
+    phone.run(100);
+    ASSERT_TRUE(fps.IsPlayingAnimation);
+    phone.view("Canvas/Popup").setActive(false);
+    EXPECT_FALSE(fps.IsPlayingAnimation);
+    phone.run(400);
+    EXPECT_EQ(phone.app().loop().renderFrameInterval, FpsController::kIdleFrameInterval);
 }
 
 }  // namespace
