@@ -70,6 +70,7 @@ wrapped_allowed() {
         platform/net/* | desktop/*) return 0 ;;
         devserver/BeastServer.cpp) return 0 ;;           # the server's socket layer
         tests/net/* | tests/desktop/* | bench/desktop_bench.cpp | bench/net_bench.cpp) return 0 ;;
+        bench/load_bench.cpp) return 0 ;;                # the open-loop load generator
         *) return 1 ;;
     esac
 }

@@ -14,6 +14,7 @@
 #include "devserver/SqliteStore.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "server_link/WsClient.h"
+#include "tests/devserver/ServerChild.h"
 #include "tests/devserver/TestAccounts.h"
 
 namespace qv::devserver {
@@ -29,34 +30,13 @@ int64_t unixMs() {
         .count();
 }
 
-// Runs the server in a child process (forked before this process starts any
-// thread) and reports its port through a pipe.
-pid_t startServerChild(const std::string& dataDir, uint16_t& port) {
-    int fds[2];
-    if (::pipe(fds) != 0) return -1;
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(fds[0]);
-        DevServerOptions o;
-        o.dataDir = dataDir;
-        o.serviceAccount = false;
-        DevServer server(o);
-        server.start();
-        const uint16_t p = server.port();
-        if (::write(fds[1], &p, sizeof p) != static_cast<ssize_t>(sizeof p)) ::_exit(1);
-        for (;;) ::pause();
-    }
-    ::close(fds[1]);
-    if (pid < 0 || ::read(fds[0], &port, sizeof port) != static_cast<ssize_t>(sizeof port))
-        port = 0;
-    ::close(fds[0]);
-    return pid;
-}
-
 TEST(DevServerCrash, AcknowledgedNotesSurviveSigkillMidLoad) {
     qv::testing::TempDir dir;
     uint16_t port = 0;
-    const pid_t child = startServerChild(dir.str(), port);
+    DevServerOptions options;
+    options.dataDir = dir.str();
+    options.serviceAccount = false;
+    const pid_t child = qv::testing::startServerChild(options, port);
     ASSERT_GT(child, 0);
     ASSERT_NE(port, 0) << "the server child did not start";
 
