@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
@@ -100,8 +101,15 @@ struct DevServer::Impl {
     bool draining = false;
     void submit(Request request);
     void runBatch(std::vector<Request>& batch);
+    struct Outgoing {
+        std::shared_ptr<WsSession> to;
+        std::vector<std::string> frames;
+        bool resume = false;  // the connection reads its next request afterwards
+    };
 
     net::io_context io;
+    // Batches hand their answers and pushes to it, in batch order.
+    net::strand<net::io_context::executor_type> deliveries{net::make_strand(io)};
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::optional<tcp::acceptor> acceptor;
     std::optional<net::steady_timer> heartbeat;
@@ -192,9 +200,15 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
                   });
     }
 
-    // From any thread: reads the next request, on this connection's strand.
-    void resume() {
-        net::post(ws_.get_executor(), [self = shared_from_this()] { self->read(); });
+    // From any thread: the frames are queued on this connection's strand,
+    // then (resume) it reads its next request.
+    void send(std::vector<std::string> frames, bool resume) {
+        if (frames.empty() && !resume) return;
+        net::post(ws_.get_executor(),
+                  [self = shared_from_this(), frames = std::move(frames), resume]() mutable {
+                      for (auto& f : frames) self->queue(std::move(f));
+                      if (resume) self->read();
+                  });
     }
 
     // Only once the I/O threads are gone (stop), or on this connection's strand.
@@ -478,36 +492,58 @@ void DevServer::Impl::submit(Request request) {
 }
 
 void DevServer::Impl::runBatch(std::vector<Request>& batch) {
-    std::lock_guard lock(logicMutex);
-    std::vector<std::pair<WsSession*, std::vector<Delivery>>> answers;
+    // What goes to each connection, one post per connection: the callers'
+    // answers (and their next read), the pushes to the others.
+    std::vector<Outgoing> outs;
+    std::unordered_map<WsSession*, size_t> slot;
+    auto to = [&](const std::shared_ptr<WsSession>& s) -> Outgoing& {
+        auto [it, added] = slot.try_emplace(s.get(), outs.size());
+        if (added) outs.push_back({s, {}, false});
+        return outs[it->second];
+    };
     // Whatever happens to the batch, its connections read on afterwards.
-    struct Resume {
-        std::vector<Request>& batch;
-        ~Resume() {
-            for (auto& r : batch) r.from->resume();
-        }
-    } resume{batch};
-    try {
-        Store::Transaction group(*store);
-        for (auto& r : batch) {
-            try {
-                // A store failure refuses this request only; the connection stays.
-                Store::Transaction one(*store);
-                auto out = r.from->channel() ? channelText(*r.from, r.text)
-                                             : logic->onText(r.from->address(), r.parsed);
-                share(out);
-                one.commit();
-                answers.emplace_back(r.from.get(), std::move(out));
-            } catch (const std::exception& e) {
-                log(std::string("request failed: ") + e.what());
+    for (auto& r : batch) to(r.from).resume = true;
+    {
+        std::lock_guard lock(logicMutex);
+        std::vector<std::pair<size_t, std::vector<Delivery>>> answers;  // by request
+        try {
+            Store::Transaction group(*store);
+            for (size_t i = 0; i < batch.size(); ++i) {
+                auto& r = batch[i];
+                try {
+                    // A store failure refuses this request only; the connection stays.
+                    Store::Transaction one(*store);
+                    auto out = r.from->channel() ? channelText(*r.from, r.text)
+                                                 : logic->onText(r.from->address(), r.parsed);
+                    share(out);
+                    one.commit();
+                    answers.emplace_back(i, std::move(out));
+                } catch (const std::exception& e) {
+                    log(std::string("request failed: ") + e.what());
+                }
             }
+            group.commit();
+            for (auto& [i, out] : answers) {
+                for (auto& d : out) {
+                    if (d.to == Delivery::To::Caller) {
+                        to(batch[i].from).frames.push_back(std::move(d.frame));
+                        continue;
+                    }
+                    auto& all = d.to == Delivery::To::Channel ? channels : sessions;
+                    for (auto it = all.lower_bound(d.address);
+                         it != all.end() && it->first == d.address; ++it)
+                        if (auto s = it->second.lock()) to(s).frames.push_back(d.frame);
+                }
+            }
+        } catch (const std::exception& e) {
+            log(std::string("requests not stored: ") + e.what());
+            for (auto& o : outs) o.frames.clear();
         }
-        group.commit();
-    } catch (const std::exception& e) {
-        log(std::string("requests not stored: ") + e.what());
-        return;
     }
-    for (auto& [from, out] : answers) deliver(out, from);
+    // Sent in order by one strand, while this thread takes the next batch.
+    net::post(deliveries, [outs = std::move(outs)]() mutable {
+        for (auto& o : outs) o.to->send(std::move(o.frames), o.resume);
+    });
 }
 
 void DevServer::Impl::share(const std::vector<Delivery>& out) {

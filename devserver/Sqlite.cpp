@@ -12,8 +12,20 @@ Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
         throw StoreError(std::string("prepare: ") + sqlite3_errmsg(db));
 }
 
+Statement::Statement(sqlite3* db, sqlite3_stmt* cached, bool* inUse)
+    : db_(db), stmt_(cached), inUse_(inUse) {
+    *inUse_ = true;
+}
+
 Statement::~Statement() {
-    sqlite3_finalize(stmt_);
+    if (!inUse_) {
+        sqlite3_finalize(stmt_);
+        return;
+    }
+    // Ends a query left open and drops the bound texts: the next use starts clean.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    *inUse_ = false;
 }
 
 Statement& Statement::bind(int index, const std::string& text) {
@@ -70,10 +82,39 @@ Database::Database(const std::string& path) {
     exec("PRAGMA journal_mode=WAL");
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
+    // Up to 64 MiB of pages in memory (the default is 2 MiB): under load the
+    // indexes of random hashes are read back from the file far less.
+    exec("PRAGMA cache_size=-65536");
+    // The log is copied back by a thread of its own (SqliteCheckpointer),
+    // not inside the commit that passes the threshold.
+    checkpointer_ = std::make_unique<SqliteCheckpointer>(path);
+    sqlite3_wal_hook(db_, &Database::logGrew, this);
 }
 
 Database::~Database() {
+    checkpointer_.reset();
+    for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     sqlite3_close(db_);
+}
+
+int Database::logGrew(void* self, sqlite3* db, const char* name, int frames) {
+    static_cast<Database*>(self)->checkpointer_->logGrew(frames);
+    // Should that thread fall behind (or fail to open), the writer copies the
+    // log itself once it is far past the threshold, so it stays bounded.
+    if (frames >= 20 * SqliteCheckpointer::kFrames)
+        sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+Statement Database::prepare(const char* sql) {
+    auto [it, added] = cache_.try_emplace(sql);
+    Cached& c = it->second;
+    if (added && sqlite3_prepare_v2(db_, sql, -1, &c.stmt, nullptr) != SQLITE_OK) {
+        cache_.erase(it);
+        throw StoreError(std::string("prepare: ") + sqlite3_errmsg(db_));
+    }
+    if (c.inUse) return Statement(db_, sql);
+    return Statement(db_, c.stmt, &c.inUse);
 }
 
 void Database::exec(const char* sql) {
@@ -90,12 +131,12 @@ int Database::changes() const {
 }
 
 void Database::begin() {
-    exec(depth_ > 0 ? "SAVEPOINT nested" : "BEGIN IMMEDIATE");
+    prepare(depth_ > 0 ? "SAVEPOINT nested" : "BEGIN IMMEDIATE").run();
     ++depth_;
 }
 
 void Database::commit() {
-    exec(depth_ > 1 ? "RELEASE nested" : "COMMIT");
+    prepare(depth_ > 1 ? "RELEASE nested" : "COMMIT").run();
     --depth_;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 // A thin RAII layer over SQLite: parameterised statements only.
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
+#include "devserver/SqliteCheckpointer.h"
 #include "devserver/StoreError.h"
 
 struct sqlite3;
@@ -12,7 +15,10 @@ namespace qv::devserver {
 
 class Statement {
   public:
+    // Its own statement, finalized with it.
     Statement(sqlite3* db, const char* sql);
+    // A statement of the database's cache: reset and handed back with it.
+    Statement(sqlite3* db, sqlite3_stmt* cached, bool* inUse);
     ~Statement();
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
@@ -27,6 +33,7 @@ class Statement {
   private:
     sqlite3* db_;
     sqlite3_stmt* stmt_ = nullptr;
+    bool* inUse_ = nullptr;  // of the cached statement; null when it is this one's own
 };
 
 class Database {
@@ -38,7 +45,9 @@ class Database {
     Database& operator=(const Database&) = delete;
 
     void exec(const char* sql);  // fixed SQL without parameters (schema, pragmas)
-    Statement prepare(const char* sql) { return Statement(db_, sql); }
+    // Compiled once per SQL text and reused. A text whose statement is still
+    // in use (a query open while the same one runs again) gets its own.
+    Statement prepare(const char* sql);
     int changes() const;
 
     // A transaction (see Transactional), a savepoint when one is open.
@@ -47,8 +56,16 @@ class Database {
     void rollback() noexcept;
 
   private:
+    struct Cached {
+        sqlite3_stmt* stmt = nullptr;
+        bool inUse = false;
+    };
+    static int logGrew(void* self, sqlite3* db, const char* name, int frames);
+
     sqlite3* db_ = nullptr;
-    int depth_ = 0;  // open transactions, the outer one included
+    std::unique_ptr<SqliteCheckpointer> checkpointer_;
+    std::unordered_map<std::string, Cached> cache_;  // by SQL text; nodes stay put
+    int depth_ = 0;                                  // open transactions, the outer one included
 };
 
 }  // namespace qv::devserver
