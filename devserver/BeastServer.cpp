@@ -247,7 +247,7 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             if (self->channel_)
                 self->server_.submit({self, std::move(text), {}});
             else
-                self->server_.submit({self, {}, MessageServer::parse(text)});
+                self->server_.submit({self, {}, MessageServer::parse(text, self->address_)});
         });
     }
 
@@ -513,8 +513,9 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
                 try {
                     // A store failure refuses this request only; the connection stays.
                     Store::Transaction one(*store);
-                    auto out = r.from->channel() ? channelText(*r.from, r.text)
-                                                 : logic->onText(r.from->address(), r.parsed);
+                    auto out = r.from->channel()
+                                   ? channelText(*r.from, r.text)
+                                   : logic->onText(r.from->address(), std::move(r.parsed));
                     share(out);
                     one.commit();
                     answers.emplace_back(i, std::move(out));

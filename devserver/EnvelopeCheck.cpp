@@ -32,8 +32,9 @@ const char* refusalText(Refusal r) {
     return "?";
 }
 
-bool signatureHolds(const QuorvelTransaction& env) {
-    if (Libsodium::SHA256Hash(env.transaction) != env.thash) return false;
+namespace {
+
+bool signatureVerifies(const QuorvelTransaction& env) {
     try {
         return Libsodium::validate_signature(env.signature, env.thash, env.public_key);
     } catch (const std::exception&) {
@@ -41,9 +42,17 @@ bool signatureHolds(const QuorvelTransaction& env) {
     }
 }
 
-CheckedEnvelope checkEnvelope(const nlohmann::ordered_json& data,
-                              std::initializer_list<const char*> expectedTypes,
-                              const CheckContext& context) {
+}  // namespace
+
+void checkWindow(CheckedEnvelope& checked, int64_t nowMs, int64_t windowMs) {
+    if (!checked.ok()) return;
+    const int64_t tsMs = checked.chunk["timestamp"].get<int64_t>() / 1000;
+    if (std::llabs(tsMs - nowMs) > windowMs) checked.refusal = Refusal::Stale;
+}
+
+CheckedEnvelope checkEnvelopeUnclocked(const nlohmann::ordered_json& data,
+                                       std::initializer_list<const char*> expectedTypes,
+                                       const std::string& connectionAddress) {
     CheckedEnvelope out;
     auto refuse = [&out](Refusal r) {
         out.refusal = r;
@@ -59,11 +68,8 @@ CheckedEnvelope checkEnvelope(const nlohmann::ordered_json& data,
         !isLowerHex(env.signature, 128))
         return refuse(Refusal::Malformed);
     // The hash and the signature cover exactly the text that arrived.
-    if (!context.signatureChecked) {
-        if (Libsodium::SHA256Hash(env.transaction) != env.thash)
-            return refuse(Refusal::HashMismatch);
-        if (!signatureHolds(env)) return refuse(Refusal::BadSignature);
-    }
+    if (Libsodium::SHA256Hash(env.transaction) != env.thash) return refuse(Refusal::HashMismatch);
+    if (!signatureVerifies(env)) return refuse(Refusal::BadSignature);
 
     try {
         out.chunk = parseJson(env.transaction);
@@ -86,10 +92,7 @@ CheckedEnvelope checkEnvelope(const nlohmann::ordered_json& data,
 
     const auto from = chunk["from"].get<std::string>();
     if (from != Libsodium::make_address(env.public_key)) return refuse(Refusal::SignerMismatch);
-    if (from != context.connectionAddress) return refuse(Refusal::NotThisConnection);
-
-    const int64_t tsMs = chunk["timestamp"].get<int64_t>() / 1000;
-    if (std::llabs(tsMs - context.nowMs) > context.windowMs) return refuse(Refusal::Stale);
+    if (from != connectionAddress) return refuse(Refusal::NotThisConnection);
     return out;
 }
 

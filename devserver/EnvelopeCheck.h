@@ -26,19 +26,6 @@ enum class Refusal {
 
 const char* refusalText(Refusal r);
 
-struct CheckContext {
-    std::string connectionAddress;
-    int64_t nowMs = 0;
-    int64_t windowMs = 0;
-    // The hash and signature were verified already (signatureHolds, off the
-    // server's lock): they are not verified again.
-    bool signatureChecked = false;
-};
-
-// Whether the envelope's "thash" is the SHA-256 of its "transaction" and its
-// signature verifies with its "public_key". Pure and thread-safe.
-bool signatureHolds(const QuorvelTransaction& envelope);
-
 struct CheckedEnvelope {
     Refusal refusal = Refusal::None;
     QuorvelTransaction envelope;
@@ -46,9 +33,13 @@ struct CheckedEnvelope {
     bool ok() const { return refusal == Refusal::None; }
 };
 
-// expectedTypes: the chunk "type" values this topic accepts ("SendMsg", ...).
-CheckedEnvelope checkEnvelope(const nlohmann::ordered_json& data,
-                              std::initializer_list<const char*> expectedTypes,
-                              const CheckContext& context);
+// In two steps: every check but the clock's, pure and thread-safe (the
+// costly part: hash, signature, parsing), then the chunk's timestamp against
+// the window around the server clock. expectedTypes: the chunk "type" values
+// the topic accepts ("SendMsg", ...).
+CheckedEnvelope checkEnvelopeUnclocked(const nlohmann::ordered_json& data,
+                                       std::initializer_list<const char*> expectedTypes,
+                                       const std::string& connectionAddress);
+void checkWindow(CheckedEnvelope& checked, int64_t nowMs, int64_t windowMs);
 
 }  // namespace qv::devserver

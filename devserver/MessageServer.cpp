@@ -59,8 +59,13 @@ void MessageServer::push(Out& out, const std::string& address, const char* type)
     out.push_back({Delivery::To::Address, address, frame(type, kEmpty, code::OK)});
 }
 
-CheckContext MessageServer::context(const std::string& me) const {
-    return {me, now(), options_.timestampWindowMs, signatureChecked_};
+CheckedEnvelope MessageServer::checked(const json& data, const char* type, const std::string& me) {
+    CheckedEnvelope c = current_ && current_->envelope && current_->address == me
+                            ? std::move(*current_->envelope)
+                            : checkEnvelopeUnclocked(data, {type}, me);
+    if (current_) current_->envelope.reset();
+    checkWindow(c, now(), options_.timestampWindowMs);
+    return c;
 }
 
 bool MessageServer::firstSight(const CheckedEnvelope& checked) {
@@ -90,35 +95,51 @@ void MessageServer::wake(Out& out, const std::string& address) {
     }
 }
 
-MessageServer::ParsedText MessageServer::parse(const std::string& text) {
+MessageServer::ParsedText MessageServer::parse(const std::string& text,
+                                               const std::string& address) {
+    // The signed topics and the chunk type each accepts.
+    static const std::pair<const char*, const char*> kSigned[] = {
+        {"messaging", "SendMsg"},
+        {"confirmMessage", "ReadMsg"},
+        {"registerSpam", "RegisterSpam"},
+        {"unregisterSpam", "UnregisterSpam"}};
     ParsedText out;
+    out.address = address;
     try {
         out.frame = parseJson<json>(text);
     } catch (const json::exception&) {
         return out;  // not JSON, or nested past the limit
     }
     const json& f = out.frame;
-    if (f.is_object() && f.contains("data") && f["data"].is_object()) {
-        try {
-            out.signatureChecked = signatureHolds(f["data"].get<QuorvelTransaction>());
-        } catch (const json::exception&) {
-            // not an envelope: the topic's own checks answer it
-        }
+    if (!f.is_object()) return out;
+    const auto type = f.find("type");
+    const auto data = f.find("data");
+    if (type == f.end() || !type->is_string() || data == f.end()) return out;
+    for (const auto& [topic, chunkType] : kSigned) {
+        if (*type != topic) continue;
+        out.envelope = checkEnvelopeUnclocked(*data, {chunkType}, address);
+        if (out.envelope->ok() && *type == "messaging")
+            out.envelopeText = json(out.envelope->envelope).dump();
     }
     return out;
 }
 
 std::vector<Delivery> MessageServer::onText(const std::string& me, const std::string& text) {
-    return onText(me, parse(text));
+    return onText(me, parse(text, me));
 }
 
-std::vector<Delivery> MessageServer::onText(const std::string& me, const ParsedText& text) {
+std::vector<Delivery> MessageServer::onText(const std::string& me, ParsedText text) {
     Out out;
     const json& f = text.frame;
-    signatureChecked_ = text.signatureChecked;
+    current_ = &text;
+    struct Done {
+        ParsedText*& current;
+        ~Done() { current = nullptr; }
+    } done{current_};
     if (!f.is_object() || !f.contains("type") || !f["type"].is_string()) return out;
     const std::string type = f["type"].get<std::string>();
-    const json data = f.contains("data") ? f["data"] : json();
+    static const json kNull;
+    const json& data = f.contains("data") ? f["data"] : kNull;
 
     if (type == "messaging") {
         messaging(out, me, data);
@@ -169,7 +190,7 @@ std::vector<Delivery> MessageServer::onText(const std::string& me, const ParsedT
 // --- signed requests
 
 void MessageServer::messaging(Out& out, const std::string& me, const json& data) {
-    auto checked = checkEnvelope(data, {"SendMsg"}, context(me));
+    auto checked = this->checked(data, "SendMsg", me);
     SendTransactionChunk chunk;
     if (checked.ok()) {
         try {
@@ -195,7 +216,8 @@ void MessageServer::messaging(Out& out, const std::string& me, const json& data)
     StoredMessage m;
     m.sender = chunk.from;
     m.recipient = chunk.to;
-    m.envelope = json(checked.envelope).dump();
+    m.envelope = current_ && !current_->envelopeText.empty() ? std::move(current_->envelopeText)
+                                                             : json(checked.envelope).dump();
     m.data = {chunk.nonce, chunk.box_public_key, chunk.transactional_data, checked.envelope.thash,
               chunk.timestamp};
     m.receivedMs = now();
@@ -235,7 +257,7 @@ void MessageServer::serviceAnswers(Out& out, const StoredMessage& received) {
 }
 
 void MessageServer::confirmMessage(Out& out, const std::string& me, const json& data) {
-    auto checked = checkEnvelope(data, {"ReadMsg"}, context(me));
+    auto checked = this->checked(data, "ReadMsg", me);
     ReadTransactionChunk chunk;
     if (checked.ok()) {
         try {
@@ -261,7 +283,7 @@ void MessageServer::confirmMessage(Out& out, const std::string& me, const json& 
 void MessageServer::spam(Out& out, const std::string& me, const std::string& topic,
                          const json& data) {
     const bool reg = topic == "registerSpam";
-    auto checked = checkEnvelope(data, {reg ? "RegisterSpam" : "UnregisterSpam"}, context(me));
+    auto checked = this->checked(data, reg ? "RegisterSpam" : "UnregisterSpam", me);
     SpamTransactionChunk chunk;
     if (checked.ok()) {
         try {

@@ -43,17 +43,20 @@ class MessageServer {
     std::vector<Delivery> onOpen(const std::string& address);
     // One connection of that address ended.
     void onClose(const std::string& address);
-    // A received text, parsed, and the signature of its envelope (if it
-    // carries one) verified: the costly part of a request, which needs no
-    // state and so runs on any thread before the request is handled.
+    // A text received by a connection of that address, parsed, and the
+    // envelope of a signed topic checked but for the clock: the costly part
+    // of a request, which needs no state and so runs on any thread before the
+    // request is handled.
     struct ParsedText {
         nlohmann::ordered_json frame;  // null: not JSON, nothing to answer
-        bool signatureChecked = false;
+        std::string address;
+        std::optional<CheckedEnvelope> envelope;
+        std::string envelopeText;  // of a "messaging" envelope that holds, as stored
     };
-    static ParsedText parse(const std::string& text);
+    static ParsedText parse(const std::string& text, const std::string& address);
     // One received text of that connection.
     std::vector<Delivery> onText(const std::string& address, const std::string& text);
-    std::vector<Delivery> onText(const std::string& address, const ParsedText& text);
+    std::vector<Delivery> onText(const std::string& address, ParsedText text);
     // Periodic work: unread messages past their time become send failures.
     std::vector<Delivery> sweep();
     // HTTP "/clearFcmToken": forgets that registration of the address, if it is one.
@@ -87,7 +90,9 @@ class MessageServer {
     // connected or turned pushes off.
     void wake(Out& out, const std::string& address);
     void serviceAnswers(Out& out, const StoredMessage& received);
-    CheckContext context(const std::string& me) const;
+    // The request's envelope for this topic's chunk type, checked.
+    CheckedEnvelope checked(const nlohmann::ordered_json& data, const char* type,
+                            const std::string& me);
     bool firstSight(const CheckedEnvelope& checked);
 
     Store& store_;
@@ -96,7 +101,7 @@ class MessageServer {
     Logger log_;
     PushService* push_ = nullptr;
     std::map<std::string, int> connections_;  // by address
-    bool signatureChecked_ = false;           // of the request being handled
+    ParsedText* current_ = nullptr;           // the request being handled
 };
 
 }  // namespace qv::devserver

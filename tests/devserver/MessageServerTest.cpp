@@ -175,6 +175,10 @@ TEST_F(ServerFixture, EveryRefusedEnvelopeChangesNothing) {
     EXPECT_EQ(
         answer(server->onText(c.address, frameText("messaging", json(a.sign(good())))))["code"],
         code::SEND_MESSAGE_FAIL);
+    // Checked ahead for its signer's connection, then handed to another one's.
+    const auto text = frameText("messaging", json(a.sign(good())));
+    EXPECT_EQ(answer(server->onText(c.address, MessageServer::parse(text, a.address)))["code"],
+              code::SEND_MESSAGE_FAIL);
     EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"], json::object());
 }
 
