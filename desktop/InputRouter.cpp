@@ -80,6 +80,7 @@ void InputRouter::pointerMove(Vec2 p) {
         if (dist > kDragSlop) {
             dragging_ = true;
             pressTarget_ = nullptr;  // a drag is not a click
+            pressScroll_->beginDrag();
         }
     }
     if (!dragging_) return;
@@ -123,6 +124,7 @@ void InputRouter::pointerUp(Vec2 p) {
             if (app_.clock().monotonicMs() - lastMoveMs_ > 100) pressScroll_->velocity = {};
             if (std::find(moving_.begin(), moving_.end(), pressScroll_) == moving_.end())
                 moving_.push_back(pressScroll_);
+            pressScroll_->endDrag();
         }
         clearPress();
         return;

@@ -95,10 +95,10 @@ std::string number(std::string_view& s, const char* what, bool integer) {
 
 const std::vector<std::string>& commandNames() {
     static const std::vector<std::string> names{
-        "tap",        "type",   "submit", "toggle",        "scroll",        "wait",
-        "wait-until", "dump",   "tree",   "text",          "prefs",         "scene",
-        "pause",      "resume", "quit",   "clipboard-set", "clipboard-get", "notifications",
-        "screenshot", "where",  "glyphs"};
+        "tap",           "type",       "submit", "toggle", "scroll",        "drag",
+        "wait",          "wait-until", "dump",   "tree",   "text",          "prefs",
+        "scene",         "pause",      "resume", "quit",   "clipboard-set", "clipboard-get",
+        "notifications", "screenshot", "where",  "glyphs"};
     return names;
 }
 
@@ -116,7 +116,7 @@ std::optional<Command> parseCommand(std::string_view line) {
     } else if (n == "type") {
         a.push_back(takeWord(s, "PATH"));
         a.push_back(takeRest(s, "TEXT", /*optional=*/true));
-    } else if (n == "scroll") {
+    } else if (n == "scroll" || n == "drag") {
         a.push_back(takeWord(s, "PATH"));
         a.push_back(number(s, "X", false));
         a.push_back(number(s, "Y", false));

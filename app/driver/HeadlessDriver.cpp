@@ -94,6 +94,8 @@ bool HeadlessDriver::execute(const Command& c) {
             settle();
         } else if (n == "scroll") {
             check(actions::scroll(app_, a[0], {std::stof(a[1]), std::stof(a[2])}));
+        } else if (n == "drag") {
+            check(actions::drag(app_, a[0], {std::stof(a[1]), std::stof(a[2])}));
         } else if (n == "wait") {
             app_.loop().runFor(std::stoll(a[0]), options_.frameMs);
         } else if (n == "wait-until") {

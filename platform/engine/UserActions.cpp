@@ -188,4 +188,16 @@ std::string scroll(AppProcess& app, std::string_view path, Vec2 target) {
     return {};
 }
 
+std::string drag(AppProcess& app, std::string_view path, Vec2 target) {
+    View* v = nullptr;
+    if (auto why = reach(app, path, ViewKind::Scroll, "a scroll area", v); !why.empty()) return why;
+    if (target.x < 0 || target.x > 1 || target.y < 0 || target.y > 1)
+        return "scroll position must lie between 0 and 1";
+    v->beginDrag();
+    v->contentMoved = true;
+    v->setScroll(target);
+    v->endDrag();
+    return {};
+}
+
 }  // namespace qv::actions

@@ -38,6 +38,8 @@ std::string toggle(AppProcess& app, std::string_view path);
 // Flings a scroll area towards a normalised position; the movement plays over
 // the following frames and dies down there.
 std::string scroll(AppProcess& app, std::string_view path, Vec2 target);
+// Drags a scroll area to a normalised position and lets go without a fling.
+std::string drag(AppProcess& app, std::string_view path, Vec2 target);
 
 }  // namespace actions
 }  // namespace qv

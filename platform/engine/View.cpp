@@ -405,6 +405,16 @@ void View::setScroll(Vec2 pos) {
     for (auto& h : handlers) h(pos);
 }
 
+void View::beginDrag() {
+    auto handlers = onBeginDrag;
+    for (auto& h : handlers) h();
+}
+
+void View::endDrag() {
+    auto handlers = onEndDrag;
+    for (auto& h : handlers) h();
+}
+
 void View::scrollTo(Vec2 target) {
     glideTarget_ = {std::clamp(target.x, 0.f, 1.f), std::clamp(target.y, 0.f, 1.f)};
     if (glideTarget_ == normalizedPosition) return;

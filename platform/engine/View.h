@@ -126,6 +126,11 @@ class View {
     bool verticalScroll = true;
     std::vector<std::function<void(Vec2)>> onScroll;
     void setScroll(Vec2 position);  // as a user dragging: fires onScroll
+    // A finger lands on the area and starts moving it; it lets go.
+    std::vector<std::function<void()>> onBeginDrag;
+    std::vector<std::function<void()>> onEndDrag;
+    void beginDrag();
+    void endDrag();
     // A fling: the content glides towards target over the next frames, slowing
     // down, firing onScroll each frame; setting velocity to zero stops it.
     void scrollTo(Vec2 target);

@@ -7,15 +7,21 @@
 #include "scenes/main/MainLayout.h"
 #include "server_link/Functions.h"
 #include "server_link/Global.h"
+#include "shell/decorations/UrlButtonControl.h"
 #include "shell/navigation/NextBackButton.h"
 #include "wallet/SendScreens.h"
+#include "wallet/Swipe.h"
 #include "wallet/WalletCommunication.h"
+#include "wallet/WalletGame.h"
 #include "wallet/WalletListScreens.h"
+#include "wallet/WalletPictures.h"
 
 namespace qv {
 namespace {
 
 using namespace mainlayout;
+
+constexpr const char* kGameUrl = "https://quorvel.example/game";
 
 View& buildWalletRow(View& parent) {
     View& row = ui::panel(parent, "WalletRow", kCard, {}, {358, 54}, 14);
@@ -85,6 +91,55 @@ View& go = ui::button(page, "ImportBtn", "Import", {0, kContentTop - 200}, {320,
 ui::onClick(go, [&import] { import.SignIn(); });
 }  // namespace
 
+View& card(View& content, const char* name, float x, const char* title, const char* hint) {
+    View& c = ui::panel(content, name, kCard, {x, 0}, {358, 90}, 14);
+    c.raycastTarget = false;  // a drag on a card moves the pager
+    ui::text(c, "Title", title, {-30, 16}, {278, 26}, 17, kInk, TextAlign::Left);
+    ui::text(c, "Hint", hint, {-30, -14}, {278, 22}, 13, kMuted, TextAlign::Left);
+    return c;
+}
+
+// The page header: the picture and title read "Wallet" or "Game" after the
+// page the pager below is heading for, swapped by the header's animation.
+View& buildHeader(View& wallet, AppProcess& app) {
+    View& header = ui::node(wallet, "WalletGame", {0, kTitleY}, {kScreenW, 44});
+    View& picture = ui::image(header, "WalletImageHolder", {-161, 0}, {34, 34});
+    View& title =
+        ui::text(header, "Title", "Wallet", {-24, 0}, {230, 40}, 26, kInk, TextAlign::Left);
+    auto& game = header.add<WalletGame>(app);
+    game.WalletImage = walletPicture(kAccent);
+    game.GameImage = gamePicture(kAccent);
+    game.WalletImageHolder = &picture;
+    game.WalletText = &title;
+    picture.image = game.WalletImage;
+    return header;
+}
+
+// Two pages across the top of the wallet list: the wallets, and the points
+// game on the web; a drag turns the page.
+void buildPager(View& mainView, View& header, AppProcess& app) {
+    View& pages = ui::scrollArea(mainView, "Pages", {0, kContentTop - 55}, {358, 90}, false);
+    View& content = ui::node(pages.at("Viewport"), "Content", {}, {716, 90});
+    card(content, "WalletCard", -179, "Zanthe point", "Your wallets. Swipe for the game.");
+    View& gameCard = card(content, "GameCard", 179, "Points game", "Play for points on the web.");
+    View& play =
+        ui::button(gameCard, "PlayBtn", "Play", {135, 0}, {64, 36}, kAccent, ui::kWhite, 18);
+    auto& link = play.add<UrlButtonControl>(app);
+    ui::onClick(play, [&link] { link.OpenLottoUrl(kGameUrl); });
+
+    auto& pager = pages.add<swipe>();
+    pager.scrollbar = &pages;
+    pager.Content = &content;
+    auto& game = *header.get<WalletGame>();
+    Animator& flip = header.addAnimator(0.3f);
+    flip.addEvent(0, [&game] { game.OnAnimationStart(); });
+    flip.addEvent(0, [&game, &pager] {
+        if ((pager.toIndex == 1) != (game.WalletText->text == "Game")) game.ChangeImageText();
+    });
+    flip.addEvent(0.3f, [&game] { game.OnAnimationEnd(); });
+    pager.onTargetPage = [&flip](int) { flip.rewind(); };
+}
+
 void buildWalletPopUp(View& wallet) {
     // Last, so that it lies over every screen of the page.
     View& popUp = ui::popup(wallet, "WalletPopUp");
@@ -120,10 +175,11 @@ void installWalletLinks(AppProcess& app) {
 
 void buildWalletPage(View& wallet, AppProcess& app) {
     installWalletLinks(app);
-    ui::text(wallet, "Title", "Wallet", {-60, kTitleY}, {240, 40}, 26, kInk, TextAlign::Left);
+    View& header = buildHeader(wallet, app);
 
     View& mainView = ui::node(wallet, "WalletMain", {}, {kScreenW, kScreenH});
-    const float top = kContentTop - 10, height = top - kContentBottom - 70;
+    buildPager(mainView, header, app);
+    const float top = kContentTop - 110, height = top - kContentBottom - 70;
     View& scroll = ui::scrollArea(mainView, "Scroll View", {0, top - height / 2}, {374, height});
     View& content =
         ui::node(scroll.at("Viewport"), "Content", {0, height / 2 - 30 - 130}, {374, height});

@@ -4,7 +4,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/View.h"
-#include "shell/fps/PageSnapper.h"
+#include "platform/engine/PageSnapper.h"
 
 namespace qv {
 

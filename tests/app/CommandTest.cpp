@@ -34,6 +34,7 @@ TEST(CommandTest, ParsesEveryCommandWithItsQuotingRules) {
              {"scroll \"Canvas/Message Scroll View\" 0 0.25",
               "scroll",
               {"Canvas/Message Scroll View", "0", "0.25"}},
+             {"drag Canvas/Pages 0.5 1", "drag", {"Canvas/Pages", "0.5", "1"}},
              {"wait 1500", "wait", {"1500"}},
              {"wait-until \"Main Canvas/Pop up\" shown 16000",
               "wait-until",
@@ -98,7 +99,7 @@ TEST(CommandTest, MalformedLinesAreParseErrorsThatSayWhy) {
 
 TEST(CommandTest, TheCommandListIsTheReadmes) {
     EXPECT_THAT(commandNames(),
-                ::testing::ElementsAre("tap", "type", "submit", "toggle", "scroll", "wait",
+                ::testing::ElementsAre("tap", "type", "submit", "toggle", "scroll", "drag", "wait",
                                        "wait-until", "dump", "tree", "text", "prefs", "scene",
                                        "pause", "resume", "quit", "clipboard-set", "clipboard-get",
                                        "notifications", "screenshot", "where", "glyphs"));

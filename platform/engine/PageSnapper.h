@@ -1,8 +1,8 @@
 #pragma once
-// A page-snapping list (the paged history list of the wallet): when a scroll
-// area's movement dies down, ScrollViewController snaps the list to the page
-// the pager is heading for. The pager is a component on the same view as the
-// scroll area and implements this interface.
+// A page-snapping scroll area (the wallet page's pager): when the area's
+// movement dies down, ScrollViewController snaps it to the page the pager is
+// heading for. The pager is a component on the same view as the scroll area
+// and implements this interface.
 namespace qv {
 
 class PageSnapper {
