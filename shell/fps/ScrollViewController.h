@@ -3,8 +3,8 @@
 // full rate until the last moving area has come to rest.
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/View.h"
 #include "platform/engine/PageSnapper.h"
+#include "platform/engine/View.h"
 
 namespace qv {
 
