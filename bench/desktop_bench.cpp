@@ -4,14 +4,18 @@
 // scene. Needs a display: run under xvfb-run -a when there is none.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <time.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "desktop/DesktopWindow.h"
@@ -41,6 +45,49 @@ double residentMb() {
     while (std::getline(status, line))
         if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
     return 0;
+}
+
+// Where the resident memory is, from the process's own mappings: the heap and
+// other anonymous memory (malloc arenas, thread stacks, SDL surfaces), font
+// files, the GL and X libraries, other libraries, the program itself. With
+// malloc's own count of what it hands out and what it holds free.
+std::map<std::string, double> residentBreakdownMb() {
+    std::map<std::string, double> kb;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line, where = "anon_mb";
+    while (std::getline(smaps, line)) {
+        if (!line.empty() && std::isxdigit(static_cast<unsigned char>(line[0])) &&
+            line.find('-') < line.find(' ')) {
+            std::istringstream fields(line);
+            std::string range, perms, offset, dev, inode, path;
+            fields >> range >> perms >> offset >> dev >> inode;
+            std::getline(fields >> std::ws, path);
+            auto has = [&path](const char* s) { return path.find(s) != std::string::npos; };
+            if (path.empty() || path == "[heap]" || path.rfind("[anon", 0) == 0)
+                where = "anon_mb";
+            else if (path == "[stack]")
+                where = "stack_mb";
+            else if (has(".ttf") || has(".otf") || has(".ttc"))
+                where = "fonts_mb";
+            else if (has("dri") || has("LLVM") || has("libGL") || has("gallium") || has("libX") ||
+                     has("libxcb") || has("/SYSV") || has("/memfd:") || has("/dev/shm"))
+                where = "gl_x_mb";
+            else if (has(".so"))
+                where = "libs_mb";
+            else if (path.front() == '/')
+                where = "exe_files_mb";
+            else
+                where = "other_mb";
+        } else if (line.rfind("Rss:", 0) == 0) {
+            kb[where] += std::stod(line.substr(4));
+        }
+    }
+    std::map<std::string, double> mb;
+    for (const auto& [k, v] : kb) mb[k] = v / 1024.0;
+    const struct mallinfo2 mi = ::mallinfo2();
+    mb["malloc_used_mb"] = static_cast<double>(mi.uordblks + mi.hblkhd) / 1048576.0;
+    mb["malloc_free_mb"] = static_cast<double>(mi.fordblks) / 1048576.0;
+    return mb;
 }
 
 void quitWindow() {
@@ -178,6 +225,7 @@ BENCHMARK(BM_ColdStartToFirstFrame)->Iterations(1)->Unit(benchmark::kMillisecond
 // message server is a closed loopback port: the app keeps trying to connect.
 void BM_IdleMainSceneMemory(benchmark::State& state) {
     double mb = 0;
+    std::map<std::string, double> parts;
     for (auto _ : state) {
         AppConfig config;
         config.messageServerHost = "127.0.0.1:9";
@@ -191,9 +239,13 @@ void BM_IdleMainSceneMemory(benchmark::State& state) {
         app->scenes().loadSceneNow(kMainScene);
         desktop::WindowHooks hooks;
         AppProcess* a = app.get();
-        hooks.onOpen = [a, &mb](SDL_Window*) {
-            a->scheduler().afterPersistent(3000, [&mb] {
+        hooks.onOpen = [a, &mb, &parts](SDL_Window*) {
+            a->scheduler().afterPersistent(3000, [&mb, &parts] {
                 mb = residentMb();
+                parts = residentBreakdownMb();
+                // QV_BENCH_SMAPS=FILE keeps the mappings themselves for a closer look.
+                if (const char* keep = std::getenv("QV_BENCH_SMAPS"))
+                    std::ofstream(keep) << std::ifstream("/proc/self/smaps").rdbuf();
                 quitWindow();
             });
         };
@@ -203,6 +255,7 @@ void BM_IdleMainSceneMemory(benchmark::State& state) {
         }
     }
     state.counters["resident_mb"] = mb;
+    for (const auto& [k, v] : parts) state.counters[k] = v;
 }
 BENCHMARK(BM_IdleMainSceneMemory)->Iterations(1)->Unit(benchmark::kSecond);
 

@@ -18,10 +18,10 @@
 namespace qv::desktop {
 namespace {
 
-// What every screen shows from the start: Latin with its supplements and
-// extensions, Greek, Cyrillic, general punctuation, the euro.
-const ImWchar kBaseRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F,
-                               0x2000, 0x206F, 0x20AC, 0x20AC, 0};
+// What the atlas starts with: ASCII and Latin-1, general punctuation, the
+// euro. Latin extensions, Greek and Cyrillic join it as they appear, like the
+// other scripts: each of them at five sizes is megabytes of texture.
+const ImWchar kBaseRanges[] = {0x0020, 0x00FF, 0x2000, 0x206F, 0x20AC, 0x20AC, 0};
 // Logical sizes baked; texts between them are scaled from the next larger one.
 const float kSizes[] = {12, 16, 21, 28, 40};
 

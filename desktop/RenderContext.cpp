@@ -4,6 +4,7 @@
 #include <imgui.h>
 #include <imgui_impl_sdlrenderer.h>
 #include <imgui_internal.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -96,7 +97,8 @@ void RenderContext::render(RenderMode mode, const Interaction& ui, ImGuiFeed* fe
     if (live && feed)
         feed->forEachText(
             [&](const std::string& t) { newGlyphs |= fonts_.need(wide_.toImGui(t), wide_); });
-    if (newGlyphs || std::fabs(fonts_.builtScale() - scale_) > 0.01f) {
+    const bool rebuildFonts = newGlyphs || std::fabs(fonts_.builtScale() - scale_) > 0.01f;
+    if (rebuildFonts) {
         ImGui_ImplSDLRenderer_DestroyFontsTexture();
         fonts_.build(*io.Fonts, scale_, wide_);
     }
@@ -144,6 +146,10 @@ void RenderContext::render(RenderMode mode, const Interaction& ui, ImGuiFeed* fe
     ImGui::End();
     ImGui::Render();
     io.Fonts->ClearTexData();  // the texture holds the glyphs; the CPU copy is not needed
+    // Baking the glyphs (and, before the first frame, building the scene) frees
+    // megabytes in small pieces that malloc would keep for itself: hand them
+    // back once, not every frame.
+    if (rebuildFonts) ::malloc_trim(0);
 
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_Rect phone{static_cast<int>(origin_.x), static_cast<int>(origin_.y),

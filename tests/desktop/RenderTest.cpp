@@ -206,6 +206,8 @@ TEST(SoftwareSurface, BurningPaperShowsEmbersAndHoles) {
     EXPECT_EQ(countPixels(surface.capture(), r, white), 0) << "all gone at the clip's end";
 }
 
+// Latin-1 is there from the start; Latin extensions, Greek and Cyrillic come
+// with the first text that holds them.
 TEST(Fonts, CoverLatinGreekAndCyrillic) {
     ImFontAtlas atlas;
     FontSet fonts;
@@ -214,8 +216,14 @@ TEST(Fonts, CoverLatinGreekAndCyrillic) {
     ImFont* f = fonts.pick(20);
     ASSERT_NE(f, nullptr);
     EXPECT_GE(f->FontSize, 20 * 0.95f);
-    for (ImWchar c :
-         {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x03A9), ImWchar(0x0416), ImWchar(0x2022)})
+    for (ImWchar c : {ImWchar('A'), ImWchar(0x00E9), ImWchar(0x2022)})
+        EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << "glyph " << c;
+    const std::string text = wide.toImGui("Łódź Ω Ж");
+    EXPECT_EQ(f->FindGlyphNoFallback(0x03A9), nullptr) << "not loaded at start";
+    EXPECT_TRUE(fonts.need(text, wide));
+    ASSERT_TRUE(fonts.build(atlas, 1, wide));
+    f = fonts.pick(20);
+    for (ImWchar c : {ImWchar(0x0141), ImWchar(0x017A), ImWchar(0x03A9), ImWchar(0x0416)})
         EXPECT_NE(f->FindGlyphNoFallback(c), nullptr) << "glyph " << c;
     EXPECT_LT(fonts.pick(12)->FontSize, fonts.pick(40)->FontSize);
 }
