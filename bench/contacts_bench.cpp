@@ -5,11 +5,14 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 
 #include "contacts/store/FriendFile.h"
+#include "contacts/store/FriendOrdering.h"
 #include "contacts/store/SaveFriendData.h"
 #include "platform/AppProcess.h"
 #include "platform/storage/Files.h"
@@ -33,6 +36,15 @@ FriendMap friendsOf(int n) {
     return m;
 }
 
+// The friend file of n friends as the app leaves it: ordered by nickname.
+std::string orderedFileOf(int n) {
+    auto app = AppProcess::inMemory();
+    const std::string path = SaveFriendData::friendFilePath(*app);
+    app->files().writeText(path, serializeFriendList(friendsOf(n)));
+    SaveFriendData::rebuildFriendFile(*app);
+    return app->files().readText(path);
+}
+
 // The main scene with n friends in the friend file.
 std::unique_ptr<AppProcess> phoneWith(int n) {
     auto app = AppProcess::inMemory();
@@ -53,10 +65,11 @@ void BM_FriendListRebuild(benchmark::State& state) {
 BENCHMARK(BM_FriendListRebuild)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // Start-up with n friends: a process made, its friend file in place, the
-// main scene loaded and the contact lists built for the first time (the
-// friend file read, parsed and ordered once).
+// main scene loaded and its first frame run, when every page can be used. A
+// large file is parsed and ordered on a worker from there (the main thread
+// only reads its text); the worker is waited for outside the timing.
 void BM_StartWithFriends(benchmark::State& state) {
-    const std::string text = serializeFriendList(friendsOf(static_cast<int>(state.range(0))));
+    const std::string text = orderedFileOf(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto app = AppProcess::inMemory();
         app->network.reset();
@@ -65,7 +78,7 @@ void BM_StartWithFriends(benchmark::State& state) {
         app->files().writeText(SaveFriendData::friendFilePath(*app), text);
         state.ResumeTiming();
         app->scenes().loadSceneNow(kMainScene);
-        SaveFriendData::rebuildContactList(*app);
+        app->loop().frame(1000.0 / 60.0);
         state.PauseTiming();
         app.reset();
         state.ResumeTiming();
@@ -73,8 +86,33 @@ void BM_StartWithFriends(benchmark::State& state) {
 }
 BENCHMARK(BM_StartWithFriends)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The friend file opened as at start-up: read, parsed, ordered by nickname
-// (one ICU collation key per friend) and compared with its ordered text.
+// From the start to the friend table taken and the contact lists built:
+// frames run (0.1 ms apart) until the worker's result has been taken (wall
+// time; the main thread is free meanwhile).
+void BM_FriendTableReady(benchmark::State& state) {
+    const std::string text = orderedFileOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        auto app = AppProcess::inMemory();
+        app->network.reset();
+        registerScenes(app->scenes());
+        state.PauseTiming();
+        app->files().writeText(SaveFriendData::friendFilePath(*app), text);
+        state.ResumeTiming();
+        app->scenes().loadSceneNow(kMainScene);
+        app->loop().frame(1000.0 / 60.0);
+        while (SaveFriendData::isLoading(*app)) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+            app->loop().frame(1000.0 / 60.0);
+        }
+        state.PauseTiming();
+        app.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FriendTableReady)->Arg(0)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The friend file read again because it changed outside this process: read,
+// parsed and checked for nickname order on the main thread.
 void BM_FriendListOpened(benchmark::State& state) {
     auto app = phoneWith(static_cast<int>(state.range(0)));
     for (auto _ : state) {
@@ -83,6 +121,20 @@ void BM_FriendListOpened(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FriendListOpened)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Where opening the file goes: the text parsed into records, and the records
+// ordered by nickname (one ICU collation key each).
+void BM_FriendFileParsed(benchmark::State& state) {
+    const std::string text = serializeFriendList(friendsOf(static_cast<int>(state.range(0))));
+    for (auto _ : state) benchmark::DoNotOptimize(parseFriendList(text));
+}
+BENCHMARK(BM_FriendFileParsed)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+void BM_FriendsOrdered(benchmark::State& state) {
+    const FriendMap table = friendsOf(static_cast<int>(state.range(0)));
+    for (auto _ : state) benchmark::DoNotOptimize(ArrangingList(table));
+}
+BENCHMARK(BM_FriendsOrdered)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One new friend: stored in its place, the file written, the five lists built
 // again. The friend is removed again outside the timing.

@@ -32,7 +32,14 @@ void ReadFriendListJson::onDestroy() {
 
 void ReadFriendListJson::start() {
     findLists();
-    SetContactList();
+    // A large friend file is read on a worker; the lists are built when it is
+    // done (SetContactList through the rebuilder), not in the first frame.
+    try {
+        SaveFriendData::beginLoading(app_);
+    } catch (const StorageError& e) {
+        app_.log().write(std::string("Friend list not loaded: ") + e.what());
+    }
+    if (!SaveFriendData::isLoading(app_)) SetContactList();
 }
 
 void ReadFriendListJson::findLists() {
@@ -105,11 +112,9 @@ void ReadFriendListJson::SetContactList() {
 }
 
 void ReadFriendListJson::showTable() {
-    auto& s = SaveFriendData::state(app_);
-
     // The built-in contact first, then every other friend in table order; each
     // colour group numbers its rows by itself.
-    const FriendMap& table = s.FriendList;
+    const FriendMap& table = SaveFriendData::friends(app_);
     shown_.reserve(table.size());
     if (auto builtin = SaveFriendData::builtinContact(app_)) {
         auto it = table.find(builtin->Address);

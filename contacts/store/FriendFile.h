@@ -4,6 +4,7 @@
 // plaintext of an exported list.
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "contacts/store/FriendInfo.h"
 
@@ -19,11 +20,11 @@ std::string serializeFriendList(const FriendMap& friends);
 
 // Lenient reader of the own file: members of a record in any order, missing
 // members stay "". Throws FriendFileError.
-FriendMap parseFriendList(const std::string& text);
+FriendMap parseFriendList(std::string_view text);
 
 // Strict reader for text that comes from elsewhere (an import): as above, and
 // every key is a 48-character address equal to its record's Address and every
 // PublicKey is 64 hex characters. Throws FriendFileError saying what is wrong.
-FriendMap parseImportedFriendList(const std::string& text);
+FriendMap parseImportedFriendList(std::string_view text);
 
 }  // namespace qv

@@ -75,6 +75,42 @@ size_t nicknamePlace(const FriendMap& arranged, size_t end, const std::string& n
     return lo;
 }
 
+FriendMap arrangedTable(const FriendMap& table, const std::optional<FriendInfo>& builtin) {
+    FriendMap ordered = ArrangingList(table);
+    if (builtin) {
+        ordered.erase(builtin->Address);
+        static_cast<FriendMap::Container&>(ordered).emplace_back(builtin->Address, *builtin);
+    }
+    return ordered;
+}
+
+bool isArranged(const FriendMap& table, const std::optional<FriendInfo>& builtin) {
+    size_t end = table.size();
+    if (builtin) {
+        if (table.empty()) return false;
+        const auto& [address, info] = *(table.end() - 1);
+        if (address != builtin->Address || info != *builtin) return false;
+        --end;
+    }
+    const auto collator = nicknameCollator();
+    UErrorCode status = U_ZERO_ERROR;
+    for (size_t i = 1; i < end; ++i) {
+        const std::string& a =
+            (table.begin() + static_cast<std::ptrdiff_t>(i - 1))->second.NickName;
+        const std::string& b = (table.begin() + static_cast<std::ptrdiff_t>(i))->second.NickName;
+        if (!collator) {
+            if (b < a) return false;
+            continue;
+        }
+        // The same order as the collation keys of ArrangingList.
+        if (collator->compareUTF8(icu::StringPiece(b.data(), static_cast<int32_t>(b.size())),
+                                  icu::StringPiece(a.data(), static_cast<int32_t>(a.size())),
+                                  status) == UCOL_LESS)
+            return false;
+    }
+    return U_SUCCESS(status);
+}
+
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
     auto ua =
         icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())));

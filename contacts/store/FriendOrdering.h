@@ -1,6 +1,7 @@
 #pragma once
 // Culture-aware text rules for nicknames (ICU): list order as people expect it
 // ("Alice", "bob", "carol"), and equality without regard to case.
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@ FriendMap ArrangingList(const FriendMap& friends);
 // in that order: after every entry whose name does not sort after it, as
 // ArrangingList would place a friend added last. Costs log(end) comparisons.
 size_t nicknamePlace(const FriendMap& arranged, size_t end, const std::string& nickname);
+
+// The friend file's order: by nickname, the built-in contact (when one is
+// configured) last and as configured.
+FriendMap arrangedTable(const FriendMap& table, const std::optional<FriendInfo>& builtin);
+// Whether `table` is already in that order (arrangedTable would return it
+// unchanged); n - 1 comparisons, no copy.
+bool isArranged(const FriendMap& table, const std::optional<FriendInfo>& builtin);
 
 // Unicode case-folded comparison ("Bob" == "BOB", "Straße" == "STRASSE").
 bool equalsIgnoreCase(std::string_view a, std::string_view b);

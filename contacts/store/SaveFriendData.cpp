@@ -1,5 +1,7 @@
 #include "contacts/store/SaveFriendData.h"
 
+#include <utility>
+
 #include "contacts/edit/AddFriendPanel.h"
 #include "contacts/edit/AddUnkownFriend.h"
 #include "contacts/store/FriendFile.h"
@@ -11,9 +13,18 @@ namespace qv {
 namespace {
 constexpr const char* kDamagedNotice =
     "Your friend list could not be read. It was kept aside and a new list was started.";
+// A file smaller than this (some 300 friends) is parsed and ordered at once,
+// in well under a millisecond; a thread is not worth it.
+constexpr size_t kBackgroundLoadBytes = 64 * 1024;
+}  // namespace
+
+const FriendMap& SaveFriendData::friends(AppProcess& app) {
+    finishLoading(app);
+    return state(app).FriendList;
 }
 
 const FriendInfo* SaveFriendData::findFriend(AppProcess& app, const std::string& address) {
+    finishLoading(app);
     auto& list = state(app).FriendList;
     auto it = list.find(address);
     return it == list.end() ? nullptr : &it->second;
@@ -52,42 +63,44 @@ static FriendMap builtinOnly(AppProcess& app) {
     return m;
 }
 
+// Never delete what the user may still want back: the unreadable file is
+// kept beside the new one, which holds the built-in contact only.
+static void setAsideDamaged(AppProcess& app, const std::string& error) {
+    const std::string path = SaveFriendData::friendFilePath(app);
+    std::string aside = path + ".damaged-" + std::to_string(app.clock().unixMs());
+    app.log().write("Friend file unreadable (" + error + "); kept as " + aside);
+    app.files().rename(path, aside);
+    auto& s = SaveFriendData::state(app);
+    s.FriendList = builtinOnly(app);
+    s.pendingNotice = kDamagedNotice;
+    SaveFriendData::WriteFriendList(app);
+}
+
 std::optional<FriendMap> SaveFriendData::GetFriendList(AppProcess& app) {
+    finishLoading(app);
     const std::string path = friendFilePath(app);
     if (!app.files().exists(path)) return std::nullopt;
     std::string text = app.files().readText(path);
     try {
         return parseFriendList(text);
     } catch (const FriendFileError& e) {
-        // Never delete what the user may still want back: keep it beside the
-        // new file and start over with the built-in contact.
-        std::string aside = path + ".damaged-" + std::to_string(app.clock().unixMs());
-        app.log().write(std::string("Friend file unreadable (") + e.what() + "); kept as " + aside);
-        app.files().rename(path, aside);
-        auto& s = state(app);
-        s.FriendList = builtinOnly(app);
-        s.pendingNotice = kDamagedNotice;
-        WriteFriendList(app);
-        return s.FriendList;
+        setAsideDamaged(app, e.what());
+        return state(app).FriendList;
     }
 }
 
 void SaveFriendData::WriteFriendList(AppProcess& app) {
+    finishLoading(app);
     app.files().writeText(friendFilePath(app), serializeFriendList(state(app).FriendList),
                           /*ownerOnly=*/true);
 }
 
-// The file's order: by nickname, the built-in contact restored as configured.
 static FriendMap arranged(AppProcess& app, const FriendMap& table) {
-    FriendMap ordered = ArrangingList(table);
-    if (auto b = SaveFriendData::builtinContact(app)) {
-        ordered.erase(b->Address);
-        ordered[b->Address] = *b;
-    }
-    return ordered;
+    return arrangedTable(table, SaveFriendData::builtinContact(app));
 }
 
 bool SaveFriendData::tableIsFile(AppProcess& app) {
+    finishLoading(app);
     const uint64_t stamp = state(app).fileStamp;
     return stamp != 0 && app.files().stamp(friendFilePath(app)) == stamp;
 }
@@ -103,26 +116,126 @@ static void commitArranged(AppProcess& app, FriendMap next) {
 }
 
 void SaveFriendData::commitFriendList(AppProcess& app, FriendMap next) {
+    finishLoading(app);
     commitArranged(app, arranged(app, next));
+}
+
+// Takes what reading the file's text (of `stamp`) found: the table, in file
+// order. A file already in order is not written again: a save that went
+// through is not followed by a second write that could fail on its own. When
+// the ordered table cannot be written, it is the table all the same, in step
+// with no file (the next rebuild tries again). Throws StorageError.
+static void takeReading(AppProcess& app, FriendFileReading reading, uint64_t stamp) {
+    auto& s = SaveFriendData::state(app);
+    const std::string path = SaveFriendData::friendFilePath(app);
+    s.fileStamp = 0;
+    if (!reading.table) {
+        setAsideDamaged(app, reading.error);
+    } else if (reading.arranged) {
+        s.FriendList = std::move(*reading.arranged);
+        SaveFriendData::WriteFriendList(app);
+    } else {
+        s.FriendList = std::move(*reading.table);
+        s.fileStamp = stamp;
+        return;
+    }
+    s.fileStamp = app.files().stamp(path);
+}
+
+// Reads the file on this thread and takes it (the file rules of a rebuild).
+static void loadNow(AppProcess& app) {
+    const std::string path = SaveFriendData::friendFilePath(app);
+    const uint64_t stamp = app.files().stamp(path);
+    takeReading(app,
+                readFriendFileText(app.files().readText(path), SaveFriendData::builtinContact(app)),
+                stamp);
+}
+
+// The worker's part of beginLoading.
+static void startWorker(AppProcess& app) {
+    auto& s = SaveFriendData::state(app);
+    const std::string path = SaveFriendData::friendFilePath(app);
+    s.loadingStamp = app.files().stamp(path);
+    // Made here, on the main thread: the worker only posts it. A sign-out in
+    // the meantime waits for the worker and turns the rebuild into nothing.
+    // Every writer of the file waits for the worker first, so that it reads
+    // the file whole; one replaced meanwhile from outside has a new stamp.
+    Scheduler::Task done =
+        app.whileSameAccount([&app] { SaveFriendData::rebuildContactList(app); });
+    s.loading = std::async(std::launch::async, [path, builtin = SaveFriendData::builtinContact(app),
+                                                &files = app.files(), &scheduler = app.scheduler(),
+                                                done = std::move(done)]() mutable {
+        FriendFileReading reading;
+        try {
+            // Parsed from the bytes as read: 10,000 friends are 2 MB, not copied again.
+            const std::vector<uint8_t> bytes = files.readBytes(path);
+            reading = readFriendFileText(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                builtin);
+        } catch (const StorageError& e) {
+            reading.readFailure = e.what();
+        }
+        scheduler.post(std::move(done));
+        return reading;
+    });
+}
+
+void SaveFriendData::beginLoading(AppProcess& app) {
+    auto& s = state(app);
+    if (isLoading(app) || tableIsFile(app)) return;
+    const std::string path = friendFilePath(app);
+    if (!app.files().exists(path)) return;
+    if (app.files().size(path) < kBackgroundLoadBytes) {
+        loadNow(app);
+        return;
+    }
+    // The worker starts after this frame, so that its allocations do not
+    // slow the first one down.
+    s.loadPlanned = true;
+    app.scheduler().after(0, app.whileSameAccount([&app] {
+        auto& st = state(app);
+        if (!st.loadPlanned) return;  // already needed, and read then
+        st.loadPlanned = false;
+        startWorker(app);
+    }));
+}
+
+void SaveFriendData::finishLoading(AppProcess& app) {
+    auto& s = state(app);
+    try {
+        if (s.loadPlanned) {
+            s.loadPlanned = false;
+            loadNow(app);
+            return;
+        }
+        if (!s.loading.valid()) return;
+        FriendFileReading reading = s.loading.get();  // leaves `loading` empty
+        // Not read, or replaced meanwhile (by hand, or another process): read
+        // again here, where an error is met as a rebuild meets it.
+        if (!reading.readFailure.empty() ||
+            app.files().stamp(friendFilePath(app)) != s.loadingStamp) {
+            if (app.files().exists(friendFilePath(app))) loadNow(app);
+            return;
+        }
+        takeReading(app, std::move(reading), s.loadingStamp);
+    } catch (const StorageError& e) {
+        // Reached from any reader of the table: a failed read or rewrite is
+        // logged here, as a rebuild would log it.
+        app.log().write(std::string("Friend list not rebuilt: ") + e.what());
+    }
 }
 
 bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
     // The file is what this process last wrote or read and ordered: nothing
     // to read, sort or write again.
     if (tableIsFile(app)) return true;
-    auto fromFile = GetFriendList(app);
-    if (!fromFile) {
+    const std::string path = friendFilePath(app);
+    if (!app.files().exists(path)) {
         commitFriendList(app, builtinOnly(app));
         return false;
     }
-    // A file already in order is not written again: a save that went through
-    // is not followed by a second write that could fail on its own.
-    FriendMap ordered = arranged(app, *fromFile);
-    if (ordered == *fromFile) {
-        state(app).FriendList = std::move(ordered);
-        state(app).fileStamp = app.files().stamp(friendFilePath(app));
-    } else
-        commitFriendList(app, std::move(ordered));
+    const uint64_t stamp = app.files().stamp(path);
+    takeReading(app, readFriendFileText(app.files().readText(path), builtinContact(app)), stamp);
     return true;
 }
 
@@ -135,6 +248,7 @@ void SaveFriendData::rebuildContactList(AppProcess& app) {
 }
 
 void SaveFriendData::SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo) {
+    finishLoading(app);
     const FriendMap& table = state(app).FriendList;
     if (tableIsFile(app) && table.count(NewFriendInfo.Address) == 0) {
         // The table is in file order: the new friend goes to its place among
@@ -162,7 +276,7 @@ void SaveFriendData::SaveNewFriendData(AppProcess& app, const FriendInfo& NewFri
 
 void SaveFriendData::ChangeNickname(AppProcess& app, const std::string& address,
                                     const std::string& newNickname) {
-    FriendMap next = state(app).FriendList;
+    FriendMap next = friends(app);
     auto it = next.find(address);
     if (it == next.end()) return;
     it->second.NickName = newNickname;
@@ -171,7 +285,7 @@ void SaveFriendData::ChangeNickname(AppProcess& app, const std::string& address,
 }
 
 void SaveFriendData::RemoveFriendEntry(AppProcess& app, const std::string& address) {
-    FriendMap next = state(app).FriendList;
+    FriendMap next = friends(app);
     next.erase(address);
     commitFriendList(app, std::move(next));
 }

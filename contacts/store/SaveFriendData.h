@@ -12,11 +12,13 @@
 //                                           the reading screen's "add this sender" button
 // Everything runs on the main thread.
 #include <functional>
+#include <future>
 #include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "contacts/store/FriendFileReading.h"
 #include "contacts/store/FriendInfo.h"
 #include "contacts/store/FriendValidation.h"
 #include "platform/AppProcess.h"
@@ -49,6 +51,12 @@ struct SaveFriendDataState {
     // in file order (0: not in step). While the file keeps this stamp a
     // rebuild has nothing to read, sort or write.
     uint64_t fileStamp = 0;
+    // A large file being read on a worker thread (beginLoading), and the
+    // file's stamp when its text was taken. Whoever needs the table first
+    // waits for it.
+    std::future<FriendFileReading> loading;
+    uint64_t loadingStamp = 0;
+    bool loadPlanned = false;  // the worker starts with the next frame
 };
 
 class SaveFriendData : public Component {
@@ -69,10 +77,12 @@ class SaveFriendData : public Component {
     AddOutcome CreateNewFriend();
 
     // --- the store, usable from anywhere in the process ---
+    // The working state. Its FriendList may still be loading: read the table
+    // through friends() or after finishLoading().
     static SaveFriendDataState& state(AppProcess& app) {
         return app.account<SaveFriendDataState>();
     }
-    static const FriendMap& friends(AppProcess& app) { return state(app).FriendList; }
+    static const FriendMap& friends(AppProcess& app);
     static const FriendInfo* findFriend(AppProcess& app, const std::string& address);
     static std::string displayName(AppProcess& app, const std::string& address);
     static std::string friendFilePath(const AppProcess& app);
@@ -81,6 +91,19 @@ class SaveFriendData : public Component {
     // line) when its address or key is not configured.
     static std::optional<FriendInfo> builtinContact(AppProcess& app);
     static bool isBuiltinAddress(AppProcess& app, const std::string& address);
+
+    // Start-up: when the file is large, leaves reading, parsing and ordering
+    // it to a worker thread that starts after this frame; the table is taken
+    // when it is done (the contact lists are rebuilt then) or first needed,
+    // whichever comes first. A small file is taken at once. Nothing happens while the table is in
+    // step with the file or a load runs.
+    static void beginLoading(AppProcess& app);
+    static bool isLoading(AppProcess& app) {
+        return state(app).loadPlanned || state(app).loading.valid();
+    }
+    // Waits for a load begun above and takes its table. Every reader and
+    // writer of the table below calls it first.
+    static void finishLoading(AppProcess& app);
 
     // Reads and parses the file; nullopt when there is none. A file that cannot
     // be parsed is set aside (renamed with a timestamp), the table restarts
@@ -108,6 +131,8 @@ class SaveFriendData : public Component {
                                                    const std::string& imported_friend_list);
     // Sign-out: the in-memory table becomes empty (the file is removed by the caller).
     static void resetFriendList(AppProcess& app) {
+        state(app).loadPlanned = false;
+        state(app).loading = {};  // waits for a load still running, and drops it
         state(app).FriendList = FriendMap();
         state(app).fileStamp = 0;
     }

@@ -71,6 +71,11 @@ std::vector<std::string> DiskFileStore::removeStaleTemporaries(const std::string
     return removed;
 }
 
+uint64_t DiskFileStore::size(const std::string& path) const {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
 uint64_t DiskFileStore::stamp(const std::string& path) const {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return 0;
@@ -92,27 +97,36 @@ void MemoryFileStore::check(const std::string& what, const std::string& path) {
 }
 
 bool MemoryFileStore::exists(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
     return files_.count(path) > 0 || dirs_.count(path) > 0;
 }
 
 std::vector<uint8_t> MemoryFileStore::readBytes(const std::string& path) const {
-    auto it = files_.find(path);
-    if (it == files_.end()) throw StorageError("cannot read " + path);
-    return it->second.bytes;
+    std::shared_ptr<const std::vector<uint8_t>> bytes;
+    {
+        const std::lock_guard lock(mutex_);
+        auto it = files_.find(path);
+        if (it == files_.end()) throw StorageError("cannot read " + path);
+        bytes = it->second.bytes;
+    }
+    return *bytes;
 }
 
 void MemoryFileStore::writeBytes(const std::string& path, const std::vector<uint8_t>& bytes,
                                  bool ownerOnly) {
+    const std::lock_guard lock(mutex_);
     check("write", path);
-    files_[path] = {bytes, ownerOnly, ++writes_};
+    files_[path] = {std::make_shared<const std::vector<uint8_t>>(bytes), ownerOnly, ++writes_};
 }
 
 void MemoryFileStore::remove(const std::string& path) {
+    const std::lock_guard lock(mutex_);
     check("remove", path);
     files_.erase(path);
 }
 
 void MemoryFileStore::rename(const std::string& from, const std::string& to) {
+    const std::lock_guard lock(mutex_);
     auto it = files_.find(from);
     if (it == files_.end()) throw StorageError("cannot rename " + from + ": no such file");
     check("rename", from);
@@ -123,15 +137,24 @@ void MemoryFileStore::rename(const std::string& from, const std::string& to) {
 }
 
 uint64_t MemoryFileStore::stamp(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
     auto it = files_.find(path);
     return it == files_.end() ? 0 : it->second.generation;
 }
 
+uint64_t MemoryFileStore::size(const std::string& path) const {
+    const std::lock_guard lock(mutex_);
+    auto it = files_.find(path);
+    return it == files_.end() ? 0 : it->second.bytes->size();
+}
+
 void MemoryFileStore::ensureDirectory(const std::string& path) {
+    const std::lock_guard lock(mutex_);
     dirs_.insert(path);
 }
 
 std::vector<std::string> MemoryFileStore::removeStaleTemporaries(const std::string& dir) {
+    const std::lock_guard lock(mutex_);
     std::vector<std::string> removed;
     const std::string prefix = dir + "/";
     for (auto it = files_.begin(); it != files_.end();) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ class FileStore {
     // (0 when there is none): a reader can tell that the text it holds is
     // still the file's without reading it again.
     virtual uint64_t stamp(const std::string& path) const = 0;
+    // Bytes in the file (0 when there is none).
+    virtual uint64_t size(const std::string& path) const = 0;
 
     std::string readText(const std::string& path) const;
     void writeText(const std::string& path, const std::string& text, bool ownerOnly = false);
@@ -48,9 +51,11 @@ class DiskFileStore final : public FileStore {
     void ensureDirectory(const std::string& path) override;
     std::vector<std::string> removeStaleTemporaries(const std::string& dir) override;
     uint64_t stamp(const std::string& path) const override;  // inode, size, times
+    uint64_t size(const std::string& path) const override;
 };
 
 // Files in memory; every write, removal and rename asks the faults first.
+// Safe to call from several threads, as the disk is (a worker may read a file).
 class MemoryFileStore final : public FileStore {
   public:
     explicit MemoryFileStore(std::shared_ptr<WriteFaults> faults = nullptr)
@@ -64,16 +69,19 @@ class MemoryFileStore final : public FileStore {
     void ensureDirectory(const std::string& path) override;
     std::vector<std::string> removeStaleTemporaries(const std::string& dir) override;
     uint64_t stamp(const std::string& path) const override;
+    uint64_t size(const std::string& path) const override;
 
     struct Entry {
-        std::vector<uint8_t> bytes;
+        // Shared, never changed: a reader copies it without holding the lock.
+        std::shared_ptr<const std::vector<uint8_t>> bytes;
         bool ownerOnly = false;
         uint64_t generation = 0;  // the store's write count at its last write
     };
-    const std::map<std::string, Entry>& entries() const { return files_; }
+    const std::map<std::string, Entry>& entries() const { return files_; }  // no worker running
 
   private:
     void check(const std::string& what, const std::string& path);
+    mutable std::mutex mutex_;
     std::map<std::string, Entry> files_;
     std::set<std::string> dirs_;
     std::shared_ptr<WriteFaults> faults_;

@@ -84,7 +84,7 @@ void Store::expectSetAside(const std::string& old) {
     for (const auto& [file, entry] : memoryFiles(*app).entries()) {
         if (file.rfind(path + ".damaged-", 0) == 0) {
             ++setAside;
-            EXPECT_EQ(std::string(entry.bytes.begin(), entry.bytes.end()), old);
+            EXPECT_EQ(std::string(entry.bytes->begin(), entry.bytes->end()), old);
         }
     }
     EXPECT_EQ(setAside, 1);
@@ -146,6 +146,82 @@ TEST_F(Store, AddedFriendTakesItsPlaceAsAFullSortWould) {
     for (const auto& [k, v] : SaveFriendData::friends(*app)) got.push_back(k);
     EXPECT_EQ(got, want);
     EXPECT_EQ(serializeFriendList(SaveFriendData::friends(*app)), app->files().readText(path));
+}
+
+// A table too large to parse within a frame: n friends, in reverse order.
+FriendMap largeTable(int n) {
+    FriendMap m;
+    auto& members = static_cast<FriendMap::Container&>(m);
+    for (int i = n; i > 0; --i) {
+        const std::string n3 = std::to_string(1000 + i);
+        const std::string a = "0x1k" + std::string(40, 'a') + n3;
+        members.emplace_back(a, FriendInfo{std::string(64, 'b'), "friend " + n3, "TagBtn2", a});
+    }
+    return m;
+}
+
+// A large file is read on a worker that starts after the frame that asked
+// for it; whoever needs the table first waits and gets the file's table, in
+// order, the file rewritten so. Needed before the worker starts, it is read
+// there and then.
+TEST_F(Store, LargeFileIsReadBehindTheFrameAndIsThereWhenFirstNeeded) {
+    const FriendMap big = largeTable(500);
+    const std::string text = serializeFriendList(big);
+    ASSERT_GT(text.size(), 64u * 1024);
+    for (bool workerStarted : {true, false}) {
+        SCOPED_TRACE(workerStarted ? "worker started" : "needed first");
+        app = AppProcess::inMemory(test::builtinContactConfig());
+        app->files().writeText(path, text);
+        SaveFriendData::beginLoading(*app);
+        EXPECT_TRUE(SaveFriendData::isLoading(*app));
+        if (workerStarted) app->loop().frame(16);
+        const FriendInfo* f = SaveFriendData::findFriend(*app, big.begin()->first);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(*f, big.begin()->second);
+        EXPECT_FALSE(SaveFriendData::isLoading(*app));
+        EXPECT_EQ(SaveFriendData::friends(*app).size(), 501u);
+        EXPECT_TRUE(isArranged(SaveFriendData::friends(*app), builtin()));
+        EXPECT_EQ(serializeFriendList(SaveFriendData::friends(*app)), app->files().readText(path));
+        EXPECT_TRUE(SaveFriendData::tableIsFile(*app));
+        app->loop().frame(16);  // the worker's rebuild: nothing left to do
+        EXPECT_EQ(SaveFriendData::friends(*app).size(), 501u);
+    }
+}
+
+// While the worker reads: the file replaced from outside is read again, a
+// damaged one is set aside, and a sign-out drops what the worker read.
+TEST_F(Store, WhatHappensToTheFileWhileTheWorkerReads) {
+    const std::string text = serializeFriendList(largeTable(500));
+    auto startWorker = [&] {
+        app = AppProcess::inMemory(test::builtinContactConfig());
+        app->files().writeText(path, text);
+        SaveFriendData::beginLoading(*app);
+        app->loop().frame(16);
+    };
+
+    startWorker();
+    FriendInfo zed = friendNamed("zed", "TagBtn0");
+    FriendMap outside;
+    outside[zed.Address] = zed;
+    app->files().writeText(path, serializeFriendList(outside));
+    EXPECT_EQ(SaveFriendData::friends(*app).size(), 2u);
+    EXPECT_EQ(namesInFile(), (std::vector<std::string>{"zed", "quorvel"}));
+
+    const std::string damaged = text.substr(0, text.size() - 2);
+    app = AppProcess::inMemory(test::builtinContactConfig());
+    app->files().writeText(path, damaged);
+    SaveFriendData::beginLoading(*app);
+    app->loop().frame(16);
+    SaveFriendData::friends(*app);
+    expectSetAside(damaged);
+
+    startWorker();
+    const uint64_t stamp = app->files().stamp(path);
+    app->forgetAccount();
+    app->loop().frame(16);
+    EXPECT_TRUE(SaveFriendData::state(*app).FriendList.empty());
+    EXPECT_FALSE(SaveFriendData::isLoading(*app));
+    EXPECT_EQ(app->files().stamp(path), stamp) << "the file is left as it was";
 }
 
 TEST(StoreWithoutBuiltin, NoBuiltinContactWhenNotConfiguredAndTheLogSaysSo) {
