@@ -1,7 +1,6 @@
 #include "devserver/PgWalletStore.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace qv::devserver {
 
@@ -67,13 +66,12 @@ int64_t PgWalletStore::balance(const std::string& address, const std::string& to
 }
 
 bool PgWalletStore::addUnits(const std::string& address, const std::string& token, int64_t delta) {
-    const int64_t now = balance(address, token);
-    if (delta > 0 && now > std::numeric_limits<int64_t>::max() - delta) return false;
-    if (delta < 0 && now + delta < 0) return false;
+    const auto after = unitsAfter(balance(address, token), delta);
+    if (!after) return false;
     db_.exec(
         "INSERT INTO balances (address, token, units) VALUES ($1, $2, $3) "
         "ON CONFLICT (address, token) DO UPDATE SET units = excluded.units",
-        {address, token, now + delta});
+        {address, token, *after});
     return true;
 }
 

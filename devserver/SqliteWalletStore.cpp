@@ -1,7 +1,5 @@
 #include "devserver/SqliteWalletStore.h"
 
-#include <limits>
-
 namespace qv::devserver {
 
 namespace {
@@ -52,13 +50,12 @@ int64_t SqliteWalletStore::balance(const std::string& address, const std::string
 
 bool SqliteWalletStore::addUnits(const std::string& address, const std::string& token,
                                  int64_t delta) {
-    const int64_t now = balance(address, token);
-    if (delta > 0 && now > std::numeric_limits<int64_t>::max() - delta) return false;
-    if (delta < 0 && now + delta < 0) return false;
+    const auto after = unitsAfter(balance(address, token), delta);
+    if (!after) return false;
     auto s = db_.prepare(
         "INSERT INTO balances (address, token, units) VALUES (?1, ?2, ?3) "
         "ON CONFLICT (address, token) DO UPDATE SET units = excluded.units");
-    s.bind(1, address).bind(2, token).bind(3, now + delta);
+    s.bind(1, address).bind(2, token).bind(3, *after);
     s.run();
     return true;
 }

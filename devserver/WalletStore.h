@@ -17,6 +17,14 @@ namespace qv::devserver {
 // One point is 10^7 units: seven fraction digits, kept exactly.
 inline constexpr int64_t kUnitsPerPoint = 10000000;
 
+// A balance after adding (or with a negative delta taking) units; nothing
+// when it would not fit in 64 bits or would go below zero.
+inline std::optional<int64_t> unitsAfter(int64_t balance, int64_t delta) {
+    int64_t after = 0;
+    if (__builtin_add_overflow(balance, delta, &after) || after < 0) return std::nullopt;
+    return after;
+}
+
 struct LedgerEntry {
     std::string type;  // "SendToken", "GetFreePrize"
     std::string from;  // empty for a grant
