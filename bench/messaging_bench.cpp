@@ -2,10 +2,15 @@
 // download answer to the text on the paper, and the latency of a note from the
 // sender's send to the recipient's count through the reference server.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <malloc.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -19,6 +24,7 @@
 #include "identity/pin/UnlockedIdentity.h"
 #include "identity/prefs/PrefKeys.h"
 #include "messaging/MessagingState.h"
+#include "messaging/MessagingViews.h"
 #include "messaging/inbox/CountMapFrame.h"
 #include "messaging/inbox/SyncMessageList.h"
 #include "messaging/read/SyncMessageInfo.h"
@@ -220,82 +226,117 @@ void BM_ReadingScreenDownloadToText(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadingScreenDownloadToText)->Unit(benchmark::kMicrosecond);
 
-// A's send to B's count on screen: both phones on the real clock against the
-// reference server on loopback, frames paced at 60 per second, B either idle
-// (the policy draws one frame in ten) or active (every frame drawn). The
-// reference, in the same run: a bare request and its answer over the same
-// kind of connection. QV_BENCH_NOTES sets the number of notes (1,000).
-void BM_EndToEndSendToCount(benchmark::State& state) {
-    namespace fs = std::filesystem;
-    const bool active = state.range(0) == 1;
-    const char* notesEnv = std::getenv("QV_BENCH_NOTES");
-    const int notes = notesEnv ? std::max(1, std::atoi(notesEnv)) : 1000;
-    const test::TempDir tmp{"qv-bench-msg"};
-    const fs::path& dir = tmp.path();
-    devserver::DevServerOptions options;
-    options.dataDir = (dir / "server").string();
-    options.serviceAccount = false;
-    devserver::DevServer server(options);
-    server.start();
-    auto sockets = std::make_shared<BeastWebSocketFactory>();
-    Account annKeys = Account::make(), benKeys = Account::make();
-    AppConfig config;
-    config.messageServerHost = server.host();
-    auto ann = AppProcess::onDisk(config, (dir / "ann").string(), false);
-    auto ben = AppProcess::onDisk(config, (dir / "ben").string(), false);
-    for (auto* p : {ann.get(), ben.get()}) {
-        p->webSockets = sockets;
-        registerScenes(p->scenes());
-    }
-    signIn(*ann, annKeys);
-    signIn(*ben, benKeys);
-    ann->prefs().SetString(prefkeys::FriendAddress, benKeys.address);
-    ann->prefs().SetString(prefkeys::FriendBoxPublicKey, benKeys.boxPublicKey);
-    ann->scenes().loadSceneNow(kMainScene);
-    ben->scenes().loadSceneNow(kMainScene);
-    ben->input.keyboardVisible = active;  // the policy draws every frame while typing
-
+// Two phones on the real clock against the reference server on loopback:
+// A writes to B. Frames are paced at 60 per second; B's network input wakes
+// it between frames. B is idle (the policy draws one frame in ten) unless
+// `active` (typing: every frame drawn).
+struct LoopbackPair {
     using Clock = std::chrono::steady_clock;
-    constexpr auto kFrame = std::chrono::microseconds(16667);
-    int before = 0;
-    bool waiting = false;
-    Clock::time_point sentAt, shownAt;
-    ben->loop().draw = [&] {
-        if (waiting && messagingState(*ben).ReceivedMessageCount > before) {
-            waiting = false;
-            shownAt = Clock::now();
+    static constexpr auto kFrame = std::chrono::microseconds(16667);
+    std::chrono::microseconds pace = kFrame;  // shorter: frames as fast as the road allows
+
+    test::TempDir tmp{"qv-bench-msg"};
+    std::unique_ptr<devserver::DevServer> server;
+    std::shared_ptr<BeastWebSocketFactory> sockets = std::make_shared<BeastWebSocketFactory>();
+    Account annKeys = Account::make(), benKeys = Account::make();
+    std::unique_ptr<AppProcess> ann, ben;
+    Clock::time_point last = Clock::now(), nextFrame = last + pace;
+
+    explicit LoopbackPair(bool active) {
+        devserver::DevServerOptions options;
+        options.dataDir = (tmp.path() / "server").string();
+        options.serviceAccount = false;
+        server = std::make_unique<devserver::DevServer>(options);
+        server->start();
+        AppConfig config;
+        config.messageServerHost = server->host();
+        ann = AppProcess::onDisk(config, (tmp.path() / "ann").string(), false);
+        ben = AppProcess::onDisk(config, (tmp.path() / "ben").string(), false);
+        for (auto* p : {ann.get(), ben.get()}) {
+            p->webSockets = sockets;
+            registerScenes(p->scenes());
         }
-    };
-    auto last = Clock::now();
-    auto nextFrame = last + kFrame;
-    auto frame = [&] {
+        signIn(*ann, annKeys);
+        signIn(*ben, benKeys);
+        ann->prefs().SetString(prefkeys::FriendAddress, benKeys.address);
+        ann->prefs().SetString(prefkeys::FriendBoxPublicKey, benKeys.boxPublicKey);
+        ann->scenes().loadSceneNow(kMainScene);
+        ben->scenes().loadSceneNow(kMainScene);
+        ben->input.keyboardVisible = active;  // the policy draws every frame while typing
+    }
+    ~LoopbackPair() {
+        ann.reset();
+        ben.reset();
+        server->stop();
+    }
+
+    void frame() {
         auto now = Clock::now();
         double dt = std::chrono::duration<double, std::milli>(now - last).count();
         last = now;
         ann->loop().frame(dt);
         ben->loop().frame(dt);
         ben->scheduler().sleepUntil(nextFrame);  // B's network input wakes it
-        if (Clock::now() >= nextFrame) nextFrame += kFrame;
-    };
-    auto runUntil = [&](auto pred, int ms) {
+        if (Clock::now() >= nextFrame) nextFrame += pace;
+    }
+    template <class Pred>
+    bool runUntil(Pred pred, int ms) {
         auto end = Clock::now() + std::chrono::milliseconds(ms);
         while (!pred() && Clock::now() < end) frame();
         return pred();
-    };
-    auto opened = [](AppProcess& p) {
+    }
+    static bool opened(AppProcess& p) {
         auto& c = ServerCommunication::shared(p).client;
         return c && c->getState() == CustomState::OPENED;
+    }
+    // Both linked and past their start-up answers.
+    bool connect() {
+        if (!runUntil([&] { return opened(*ann) && opened(*ben); }, 5000)) return false;
+        runUntil([] { return false; }, 300);
+        return true;
+    }
+    // A's compose screen sends `text` to B, as its send button does.
+    void send(const std::string& text) {
+        View& compose = ann->scenes().root()->at("MainCanvas/Contact/Write Message");
+        compose.at("MsgInput").text = text;
+        NetworkRequestEventHandler h(*ann);
+        h.writeMessage = &compose;
+        h.sendMessage();
+    }
+};
+
+int notesFromEnv(const char* name, int otherwise) {
+    const char* value = std::getenv(name);
+    return value ? std::max(1, std::atoi(value)) : otherwise;
+}
+
+// A's send to B's count on screen, B idle or active. The reference, in the
+// same run: a bare request and its answer over the same kind of connection.
+// QV_BENCH_NOTES sets the number of notes (1,000).
+void BM_EndToEndSendToCount(benchmark::State& state) {
+    using Clock = LoopbackPair::Clock;
+    const int notes = notesFromEnv("QV_BENCH_NOTES", 1000);
+    LoopbackPair pair(state.range(0) == 1);
+    AppProcess& ben = *pair.ben;
+    int before = 0;
+    bool waiting = false;
+    Clock::time_point sentAt, shownAt;
+    ben.loop().draw = [&] {
+        if (waiting && messagingState(ben).ReceivedMessageCount > before) {
+            waiting = false;
+            shownAt = Clock::now();
+        }
     };
-    if (!runUntil([&] { return opened(*ann) && opened(*ben); }, 5000)) {
+    if (!pair.connect()) {
         state.SkipWithError("no connection");
         return;
     }
-    runUntil([] { return false; }, 300);  // start-up answers
 
     // The reference: one request and its answer on a bare client.
     std::vector<double> bare;
     {
-        WsClient raw(sockets, "ws://" + server.host() + "/websocket/" + annKeys.address);
+        WsClient raw(pair.sockets,
+                     "ws://" + pair.server->host() + "/websocket/" + pair.annKeys.address);
         std::atomic<bool> open{false};
         raw.Connect([&open](std::exception_ptr e) { open = !e; });
         auto until = Clock::now() + std::chrono::seconds(5);
@@ -304,9 +345,9 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
         std::string text;
         for (int i = 0; open && i < std::min(notes, 200); ++i) {
             auto t0 = Clock::now();
-            raw.Send(
-                buildFrame("sendTimeOffsetGap",
-                           {{"sendTimestamp", Functions::CurrentUTCMilliseconds(ann->clock())}}));
+            raw.Send(buildFrame(
+                "sendTimeOffsetGap",
+                {{"sendTimestamp", Functions::CurrentUTCMilliseconds(pair.ann->clock())}}));
             // Its answer, past anything else the server sent meanwhile.
             bool answered = false;
             while (!answered && Clock::now() - t0 < std::chrono::seconds(5))
@@ -317,18 +358,14 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
         raw.destroy();
     }
 
-    View& compose = ann->scenes().root()->at("MainCanvas/Contact/Write Message");
     std::vector<double> latencies;
     for (auto _ : state) {
         for (int i = 0; i < notes; ++i) {
-            before = messagingState(*ben).ReceivedMessageCount;
-            compose.at("MsgInput").text = "note " + std::to_string(i);
-            NetworkRequestEventHandler h(*ann);
-            h.writeMessage = &compose;
+            before = messagingState(ben).ReceivedMessageCount;
             waiting = true;
             sentAt = Clock::now();
-            h.sendMessage();
-            if (!runUntil([&] { return !waiting; }, 5000)) {
+            pair.send("note " + std::to_string(i));
+            if (!pair.runUntil([&] { return !waiting; }, 5000)) {
                 state.SkipWithError("a note did not arrive");
                 break;
             }
@@ -345,9 +382,6 @@ void BM_EndToEndSendToCount(benchmark::State& state) {
     state.counters["p99_ms"] = pct(latencies, 0.99);
     state.counters["bare_p50_ms"] = pct(bare, 0.50);
     state.counters["notes"] = static_cast<double>(latencies.size());
-    ann.reset();
-    ben.reset();
-    server.stop();
 }
 BENCHMARK(BM_EndToEndSendToCount)
     ->ArgName("active")
@@ -355,6 +389,87 @@ BENCHMARK(BM_EndToEndSendToCount)
     ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
+
+// Resident memory of this process (both phones and the server), in MB;
+// `trimmed` first hands what the allocator holds free back to the system,
+// so that the figure is what is held rather than what was once used.
+double residentMb(bool trimmed) {
+    if (trimmed) ::malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
+}
+
+// Notes received and read one by one, as a person does: A sends, B's inbox
+// shows the sender, B opens the row (download, decrypt, the text on the
+// paper), confirms, and the note is burnt on the server. Resident memory is
+// taken after a warm-up of 100 notes and after QV_BENCH_READ_NOTES more
+// (10,000). Both phones and the server live in this process: sqlite_growth_mb
+// is what SQLite holds more by then, mostly the server's page cache over its
+// replay guard (the hashes of each note and its read confirmation, kept for
+// the timestamp window).
+void BM_MemoryAfterReadingNotes(benchmark::State& state) {
+    const int notes = notesFromEnv("QV_BENCH_READ_NOTES", 10000);
+    const int warmUp = std::min(100, notes);
+    LoopbackPair pair(false);
+    pair.pace = std::chrono::milliseconds(1);  // what is measured is memory, not time
+    AppProcess& ben = *pair.ben;
+    if (!pair.connect()) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    View& inbox = ben.scenes().root()->at(kInboxRows);
+    const double before = residentMb(false);
+    auto readOne = [&](int i) {
+        const std::string text = "note " + std::to_string(i) + std::string(100, 'x');
+        pair.send(text);
+        View* row = nullptr;
+        if (!pair.runUntil(
+                [&] {
+                    row = inbox.find("InboxRow0");
+                    return row && messagingState(ben).ReceivedMessageCount > 0;
+                },
+                5000))
+            return false;
+        row->get<SyncMessageInfo>()->TurnOnMsgPanel();  // the row's tap
+        MessagingState& s = messagingState(ben);
+        if (!pair.runUntil([&] { return s.views->MsgText && s.views->MsgText->text == text; },
+                           5000))
+            return false;
+        s.reader->clickConfirmButton();
+        return pair.runUntil(
+            [&] {
+                return !s.confirmPending && messageData(ben).empty() && s.ReceivedMessageCount == 0;
+            },
+            5000);
+    };
+    double start = 0, startTrimmed = 0, end = 0, endTrimmed = 0, startSqlite = 0, endSqlite = 0;
+    int read = 0;
+    for (auto _ : state) {
+        for (; read < warmUp; ++read)
+            if (!readOne(read)) break;
+        start = residentMb(false);
+        startTrimmed = residentMb(true);
+        startSqlite = static_cast<double>(sqlite3_memory_used()) / 1e6;
+        for (; read < warmUp + notes; ++read)
+            if (!readOne(read)) break;
+        end = residentMb(false);
+        endTrimmed = residentMb(true);
+        endSqlite = static_cast<double>(sqlite3_memory_used()) / 1e6;
+    }
+    if (read < warmUp + notes) state.SkipWithError("a note was not received and read");
+    state.counters["notes"] = read - warmUp;
+    state.counters["before_mb"] = before;
+    state.counters["start_mb"] = start;
+    state.counters["end_mb"] = end;
+    state.counters["growth_mb"] = end - start;
+    state.counters["held_growth_mb"] = endTrimmed - startTrimmed;
+    state.counters["sqlite_growth_mb"] = endSqlite - startSqlite;
+}
+BENCHMARK(BM_MemoryAfterReadingNotes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qv

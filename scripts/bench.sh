@@ -74,6 +74,9 @@ val() {
 run bench_link bench_link --benchmark_filter='BuildAndSign|RawBoxAndSign'
 run bench_messaging bench_messaging --benchmark_filter='Inbox'
 run delivery bench_messaging --benchmark_filter='EndToEnd'
+# Notes received and read for the memory figure: 10,000 (5 in --quick).
+QV_BENCH_READ_NOTES=$([ "$QUICK" = 1 ] && echo 5 || echo 10000) \
+    run read_memory bench_messaging --benchmark_filter='MemoryAfterReadingNotes'
 run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Added|Save|Start'
 run contacts_memory bench_contacts --benchmark_filter='Memory'
 run bench_net bench_net
@@ -115,14 +118,21 @@ done
 r10=$(val bench_messaging BM_InboxRebuild/10 real_time)
 r1k=$(val bench_messaging BM_InboxRebuild/1000 real_time)
 r10k=$(val bench_messaging BM_InboxRebuild/10000 real_time)
-row "inbox rebuild from the count map's text, 1,000 senders" "$(fmt "$r1k") ms" "$(fmt "$r10") ms at 10" "$(ratio "$r1k" "$r10")" "≤ 5 ms"
-row "inbox rebuild, 10,000 senders" "$(fmt "$r10k") ms" "$(fmt "$r10") ms at 10" "$(ratio "$r10k" "$r10")" "≤ 2× (the map comes whole)"
+row "inbox opened from the count map's frame text, 1,000 senders" "$(fmt "$r1k") ms" "$(fmt "$r10" 3) ms at 10" "$(ratio "$r1k" "$r10")" "≤ 5 ms"
+row "inbox opened, 10,000 senders" "$(fmt "$r10k") ms" "$(fmt "$r10" 3) ms at 10" "$(ratio "$r10k" "$r10")" "≤ 2× (not met: the wire sends the whole map, see the parse)"
+p10=$(val bench_messaging BM_InboxCountMapParse/10 real_time)
+p10k=$(val bench_messaging BM_InboxCountMapParse/10000 real_time)
+row "  of which the count map frame read (O(n): the whole map comes), 10,000 senders" "$(fmt "$p10k") ms" "$(fmt "$p10" 4) ms at 10" "$(ratio "$p10k" "$p10")" "(stays linear)"
 o10=$(val bench_messaging BM_InboxOneMoreNote/10 real_time)
 o10k=$(val bench_messaging BM_InboxOneMoreNote/10000 real_time)
-row "one more note, inbox of 10,000 senders" "$(fmt "$o10k") ms" "$(fmt "$o10") ms at 10" "$(ratio "$o10k" "$o10")" "≤ 1 ms"
+row "one more note, inbox of 10,000 senders: frame read + update" "$(fmt "$o10k") ms" "$(fmt "$o10" 3) ms at 10" "$(ratio "$o10k" "$o10")" "≤ 1 ms (not met: the read of the whole map)"
+u10=$(val bench_messaging BM_InboxOneMoreNoteUpdate/10 real_time)
+u10k=$(val bench_messaging BM_InboxOneMoreNoteUpdate/10000 real_time)
+row "  of which the update (change found, moved rows written), 10,000 senders" "$(fmt "$u10k" 3) ms" "$(fmt "$u10" 3) ms at 10" "$(ratio "$u10k" "$u10")" "≤ 1 ms"
 s10=$(val bench_messaging BM_InboxScrollOneRow/10 real_time)
+s100=$(val bench_messaging BM_InboxScrollOneRow/100 real_time)
 s10k=$(val bench_messaging BM_InboxScrollOneRow/10000 real_time)
-row "inbox scrolled by one row, 10,000 senders" "$(fmt "$s10k" 4) ms" "$(fmt "$s10" 4) ms at 10 (no row moves)" "$(ratio "$s10k" "$s10")" "flat in the length"
+row "inbox scrolled by one row, 10,000 senders" "$(fmt "$s10k" 4) ms" "$(fmt "$s100" 4) ms at 100 ($(fmt "$s10" 5) ms at 10: no row moves)" "$(ratio "$s10k" "$s100")" "flat in the length"
 f10=$(val bench_contacts BM_FriendListOpened/10 cpu_time)
 f10k=$(val bench_contacts BM_FriendListOpened/10000 cpu_time)
 row "friend file opened: read, parsed, ordered (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
@@ -138,6 +148,11 @@ row "start-up to the contact lists built, 10,000 friends" "$(fmt "$t10k") ms" "$
 w10=$(val bench_contacts BM_SaveFriendFile/10 real_time)
 w10k=$(val bench_contacts BM_SaveFriendFile/10000 real_time)
 row "friend file saved, 10,000 friends" "$(fmt "$w10k") ms" "$(fmt "$w10") ms at 10" "$(ratio "$w10k" "$w10")" "≤ 50 ms"
+
+rm_name="BM_MemoryAfterReadingNotes/iterations:1"
+rg=$(val read_memory "$rm_name" growth_mb); rs=$(val read_memory "$rm_name" start_mb)
+rq=$(val read_memory "$rm_name" sqlite_growth_mb); rn=$(val read_memory "$rm_name" notes)
+row "resident memory growth after receiving and reading $(fmt "$rn" 0) notes (both phones and the server)" "$(fmt "$rg" 1) MB" "$(fmt "$rs" 1) MB at the start; SQLite $(fmt "$rq" 1) MB more (server replay guard)" "" "≤ 5 MB"
 
 mem=$(val contacts_memory "BM_FriendListMemory/iterations:1" added_mb)
 row "memory held by a friend list of 10,000 beyond one of 10" "$(fmt "$mem" 1) MB" "" "" "≤ 10 MB"
