@@ -73,12 +73,12 @@ text "$WALLET/WalletPopUp/Content"
 tap "$WALLET/WalletPopUp/Box/OkBtn"
 wait 1500
 text "$DETAIL/TransferDetailBalance"
-text "$HISTORY/0/AmountText"
+text "$HISTORY/0/AmountPill/AmountText"
 text "$HISTORY/0/SendToText"
 tap "$HISTORY/0"
 text "$WALLET/Transfer detail/typeText"
 text "$WALLET/Transfer detail/tradertext"
-text "$WALLET/Transfer detail/amountText"
+text "$WALLET/Transfer detail/AmountPill/amountText"
 tap MainCanvas/BottomBar/SettingsTab
 tap MainCanvas/Settings/SettingsMain/SettingsList/SecurityEntry
 tap MainCanvas/Settings/Security/WalletsBtn
@@ -112,7 +112,7 @@ text "$ROWS/WalletRow0/wallet_bg/Balance"
 tap "$ROWS/WalletRow0/OpenBtn"
 wait 1500
 text "$HISTORY/0/SendToText"
-text "$HISTORY/1/AmountText"
+text "$HISTORY/1/AmountPill/AmountText"
 text "$HISTORY/1/SendToText"
 tap "$HISTORY/1"
 text "$WALLET/Transfer detail/typeText"
@@ -156,7 +156,8 @@ for l in sys.stdin:
     if "dump" in d:
         rows=[c for c in d["dump"].get("children",[]) if c["name"].isdigit()]
         rows.sort(key=lambda c: -c["position"][1])
-        amounts=[t["text"] for c in rows for t in c.get("children",[]) if t["name"]=="AmountText"]
+        pills=[p for c in rows for p in c.get("children",[]) if p["name"]=="AmountPill"]
+        amounts=[t["text"] for p in pills for t in p.get("children",[]) if t["name"]=="AmountText"]
         print(round(d["dump"]["size"][1] / rows[0]["size"][1]), " ".join(amounts))
     if "tree" in d:
         views=[p for p in d["tree"] if p.startswith(sys.argv[1]+"/") and

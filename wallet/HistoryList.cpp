@@ -7,6 +7,7 @@
 #include "identity/keystore/SignUpAndIn.h"
 #include "messaging/time/MessageTime.h"
 #include "platform/AppProcess.h"
+#include "platform/engine/FindNamed.h"
 #include "platform/engine/FrameRateFlags.h"
 #include "wallet/Utility.h"
 #include "wallet/WalletCommunication.h"
@@ -258,19 +259,18 @@ void Item::UpdateItem(int count) {
     View& row = view();
     const bool out = outgoing(e->type);
     const Color colour = out ? kOutgoingColor : kIncomingColor;
-    setText(row.find("DateText"), historyDate(*app_, e->timeStamp));
-    if (View* amount = row.find("AmountText")) {
+    setText(findNamed(row, "DateText"), historyDate(*app_, e->timeStamp));
+    if (View* amount = findNamed(row, "AmountText")) {
         amount->text = std::string(out ? "-" : "+") +
                        Utility::ReturnDoubleToMoneyForm(fifteenDigits(e->amount)) + " ZP";
         amount->textColor = colour;
     }
-    if (View* picture = row.find("RGimage")) {
-        if (View* in = picture->find("coinDeposit")) in->setActive(!out);
-        if (View* o = picture->find("coinWithdrawal")) o->setActive(out);
+    if (View* picture = findNamed(row, "RGimage")) {
+        if (View* in = findNamed(*picture, "coinDeposit")) in->setActive(!out);
+        if (View* o = findNamed(*picture, "coinWithdrawal")) o->setActive(out);
         picture->color = colour;
-        for (const auto& c : picture->children()) c->textColor = colour;
     }
-    setText(row.find("SendToText"), traderName(*app_, e->trader));
+    setText(findNamed(row, "SendToText"), traderName(*app_, e->trader));
     AppProcess* app = app_;
     row.onClick.clear();
     row.onClick.push_back([app, count, &row] {

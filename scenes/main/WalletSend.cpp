@@ -19,6 +19,8 @@ namespace {
 using namespace mainlayout;
 
 constexpr float kHistoryRowHeight = 66;
+// Under the incoming and outgoing amount colours: 7.3:1 and 5.1:1.
+const Color kAmountPill = Color::rgb255(18, 22, 30);
 
 View& screen(View& wallet, const char* name, const char* title) {
     View& page = ui::page(wallet, name, kPageBackground);
@@ -59,7 +61,10 @@ View& buildCoinDetail(View& wallet, WalletCommunication& client, AppProcess& app
     // Two lines, for a party shown by its address.
     ui::text(proto, "SendToText", "", {-37, 10}, {196, 36}, 14, kInk, TextAlign::Left);
     ui::text(proto, "DateText", "", {-37, -19}, {196, 18}, 12, kMuted, TextAlign::Left);
-    ui::text(proto, "AmountText", "", {117, 0}, {104, 24}, 15, kInk, TextAlign::Right);
+    // The amount colours read on a dark pill, not on the white card.
+    View& pill = ui::panel(proto, "AmountPill", kAmountPill, {117, 0}, {104, 30}, 15);
+    pill.raycastTarget = false;
+    ui::text(pill, "AmountText", "", {}, {96, 24}, 15, kInk);
     proto.add<Item>(app);
     proto.setActive(false);
     auto& list = content.add<InfiniteScroll>(app);
@@ -85,9 +90,14 @@ void buildTransferDetail(View& wallet, AppProcess& app) {
         const float y = kContentTop - 20 - 78 * static_cast<float>(i);
         ui::text(page, std::string(fields[i]) + "Caption", captions[i], {0, y}, {340, 20}, 13,
                  kMuted, TextAlign::Left);
+        if (i == 3) {  // on a pill, as in the rows; white for the types without a colour
+            View& pill = ui::panel(page, "AmountPill", kAmountPill, {-70, y - 34}, {200, 46}, 23);
+            views[i] = &ui::text(pill, fields[i], "", {}, {190, 40}, 26, ui::kWhite);
+            continue;
+        }
         // Two lines: a party shown by its address wraps.
-        views[i] = &ui::text(page, fields[i], "", {0, y - 34}, {340, 44}, i == 3 ? 26 : 16, kInk,
-                             TextAlign::Left);
+        views[i] =
+            &ui::text(page, fields[i], "", {0, y - 34}, {340, 44}, 16, kInk, TextAlign::Left);
     }
     detail.coinNameText = views[0];
     detail.typeText = views[1];

@@ -72,16 +72,13 @@ TEST(HistoryList, ThreeEntriesHideTheSurplusViewsAndRowsShowSignColourAndFriend)
                          {"+0.3 ZP", kIncomingColor, "Vorod 50"}};
     for (int i = 0; i < 5; ++i) {
         const std::string r = kContent + "/" + std::to_string(i);
-        EXPECT_EQ(phone.text(r + "/AmountText"), want[i].amount) << i;
-        EXPECT_EQ(phone.view(r + "/AmountText").textColor, want[i].colour) << i;
+        EXPECT_EQ(phone.text(r + "/AmountPill/AmountText"), want[i].amount) << i;
+        EXPECT_EQ(phone.view(r + "/AmountPill/AmountText").textColor, want[i].colour) << i;
         EXPECT_EQ(phone.text(r + "/SendToText"), want[i].to) << i;
-        // One picture, in the amount's colour.
+        // One picture: down for what came in, up for what went out.
         const bool out = want[i].amount[0] == '-';
         EXPECT_EQ(phone.shown(r + "/RGimage/coinWithdrawal"), out) << i;
         EXPECT_EQ(phone.shown(r + "/RGimage/coinDeposit"), !out) << i;
-        EXPECT_EQ(phone.view(r + "/RGimage/" + (out ? "coinWithdrawal" : "coinDeposit")).textColor,
-                  want[i].colour)
-            << i;
         EXPECT_FALSE(phone.text(r + "/DateText").empty());
     }
 
@@ -92,8 +89,8 @@ TEST(HistoryList, ThreeEntriesHideTheSurplusViewsAndRowsShowSignColourAndFriend)
     EXPECT_EQ(phone.text(detail + "/coinNameText"), "Zanthe");
     EXPECT_EQ(phone.text(detail + "/typeText"), "Deposit");
     EXPECT_EQ(phone.text(detail + "/tradertext"), "Ann");
-    EXPECT_EQ(phone.text(detail + "/amountText"), "2 ZP");
-    EXPECT_EQ(phone.view(detail + "/amountText").textColor, kIncomingColor);
+    EXPECT_EQ(phone.text(detail + "/AmountPill/amountText"), "2 ZP");
+    EXPECT_EQ(phone.view(detail + "/AmountPill/amountText").textColor, kIncomingColor);
     EXPECT_EQ(phone.text(detail + "/dateText"), phone.text(kContent + "/1/DateText"));
 
     // Hidden, the list is reset; the prototype survives, so it opens again.
@@ -105,13 +102,13 @@ TEST(HistoryList, ThreeEntriesHideTheSurplusViewsAndRowsShowSignColourAndFriend)
     phone.tap(phone.row(0) + "/OpenBtn");
     phone.run(200);
     EXPECT_EQ(phone.loaded(), 5u);
-    EXPECT_EQ(phone.text(kContent + "/0/AmountText"), "-1 ZP");
+    EXPECT_EQ(phone.text(kContent + "/0/AmountPill/AmountText"), "-1 ZP");
 
     // Another tab and back: the screen is shown again with its history.
     phone.openWallet();
     ASSERT_TRUE(phone.shown(kDetail));
     EXPECT_EQ(phone.loaded(), 5u);
-    EXPECT_EQ(phone.text(kContent + "/0/AmountText"), "-1 ZP");
+    EXPECT_EQ(phone.text(kContent + "/0/AmountPill/AmountText"), "-1 ZP");
 }
 
 TEST(HistoryList, PagesInAtTheEndAndTenViewsRecycleWithItemNumberPlusTen) {
@@ -130,7 +127,7 @@ TEST(HistoryList, PagesInAtTheEndAndTenViewsRecycleWithItemNumberPlusTen) {
     scroll.setScroll({0, 1 - (2.5f * 56) / range});
     phone.frame();
     View& moved = phone.view(kContent + "/0");
-    EXPECT_EQ(phone.text(kContent + "/0/AmountText"), "-11 ZP");
+    EXPECT_EQ(phone.text(kContent + "/0/AmountPill/AmountText"), "-11 ZP");
     EXPECT_LT(moved.position.y, phone.view(kContent + "/9").position.y);
     EXPECT_EQ(phone.rowViews(), 10);
 
@@ -153,7 +150,8 @@ TEST(HistoryList, PagesInAtTheEndAndTenViewsRecycleWithItemNumberPlusTen) {
     EXPECT_EQ(phone.loaded(), 60u);
     // Every row view still shows an entry of the history.
     for (int i = 0; i < 10; ++i) {
-        const std::string amount = phone.text(kContent + "/" + std::to_string(i) + "/AmountText");
+        const std::string amount =
+            phone.text(kContent + "/" + std::to_string(i) + "/AmountPill/AmountText");
         EXPECT_FALSE(amount.empty()) << i;
     }
     EXPECT_EQ(phone.rowViews(), 10);

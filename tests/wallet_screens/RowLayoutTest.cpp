@@ -18,8 +18,8 @@ struct Box {
     float left, right, bottom, top;
 };
 
-// The shown controls and texts under `within` (a button's or field's own
-// label counts as the control), in `within`'s coordinates.
+// The shown controls, texts and panels under `within` (a button, field or
+// panel counts with what it holds), in `within`'s coordinates.
 void collect(const View& v, const View& within, Vec2 at, std::vector<Box>& out) {
     for (const auto& c : v.children()) {
         if (!c->activeSelf()) continue;
@@ -29,8 +29,7 @@ void collect(const View& v, const View& within, Vec2 at, std::vector<Box>& out) 
         if (leaf)
             out.push_back({c->name, centre.x - c->size.x / 2, centre.x + c->size.x / 2,
                            centre.y - c->size.y / 2, centre.y + c->size.y / 2});
-        if (c->kind != ViewKind::Button && c->kind != ViewKind::Input)
-            collect(*c, within, centre, out);
+        if (!leaf) collect(*c, within, centre, out);
     }
 }
 
@@ -112,7 +111,7 @@ TEST(WalletRowLayout, TenHistoryViewsShowTheLastEntryAtTheEndOfTheList) {
             last = v->name;
         }
     ASSERT_FALSE(last.empty());
-    EXPECT_EQ(phone.text(kContent + "/" + last + "/AmountText"), "+30 ZP");
+    EXPECT_EQ(phone.text(kContent + "/" + last + "/AmountPill/AmountText"), "+30 ZP");
     EXPECT_LE(lowest - phone.view(kContent + "/" + last).size.y / 2, viewportBottom);
 }
 
