@@ -186,7 +186,13 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
                 std::lock_guard lock(self->server_.logicMutex);
                 self->server_.sessions.emplace(self->address_, self);
                 self->server_.log("connection opened");
-                self->server_.deliver(self->server_.logic->onOpen(self->address_), self.get());
+                try {
+                    self->server_.deliver(self->server_.logic->onOpen(self->address_), self.get());
+                } catch (const std::exception& e) {
+                    // The store is out of reach: the connection stays, its
+                    // pushes are settled another time.
+                    self->server_.log(std::string("open failed: ") + e.what());
+                }
             }
             self->read();
         });
@@ -560,16 +566,19 @@ std::vector<Delivery> DevServer::Impl::sweep() {
     return out;
 }
 
+// While the link to the other instances is down, it is tried again every second.
 void DevServer::Impl::listen() {
-    const int socket = store->publishedSocket();
+    bool lost = false;
     for (;;) {
+        const int socket = lost ? -1 : store->publishedSocket();  // -1: poll leaves it out
         pollfd fds[2] = {{socket, POLLIN, 0}, {wakeListener[0], POLLIN, 0}};
-        if (::poll(fds, 2, -1) < 0) {
+        const int ready = ::poll(fds, 2, socket < 0 ? 1000 : -1);
+        if (ready < 0) {
             if (errno == EINTR) continue;
             return log("no deliveries from other instances: poll failed");
         }
         if (fds[1].revents) return;
-        if (!fds[0].revents) continue;
+        if (!fds[0].revents && socket >= 0) continue;
         std::lock_guard lock(logicMutex);
         try {
             for (const auto& text : store->takePublished())
@@ -579,8 +588,11 @@ void DevServer::Impl::listen() {
                     else if (auto f = push->resume(d->address))
                         deliver({{Delivery::To::Channel, d->address, *f}}, nullptr);
                 }
+            if (lost) log("hearing the other instances again");
+            lost = false;
         } catch (const std::exception& e) {
-            return log(std::string("no deliveries from other instances any more: ") + e.what());
+            if (!lost) log(std::string("lost the link to the other instances: ") + e.what());
+            lost = true;
         }
     }
 }

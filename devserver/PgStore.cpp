@@ -292,9 +292,22 @@ void PgStore::publish(const std::string& payload) {
 }
 
 // Our own notifications come back too: their frames went out here already.
+// A lost listener is opened again (and listens again) on the next call.
 std::vector<std::string> PgStore::takePublished() {
+    if (!listening_) {
+        listener_.reconnect();
+        listener_.listen(kChannel);
+        listening_ = true;
+    }
+    std::vector<PgConnection::Notification> got;
+    try {
+        got = listener_.notifications();
+    } catch (const StoreError&) {
+        listening_ = false;
+        throw;
+    }
     std::vector<std::string> out;
-    for (auto& n : listener_.notifications())
+    for (auto& n : got)
         if (n.fromPid != db_.backendPid()) out.push_back(std::move(n.payload));
     return out;
 }

@@ -63,6 +63,7 @@ class PgStore final : public Store {
   private:
     PgConnection db_;
     PgConnection listener_;  // LISTENs, so that its socket wakes the server
+    bool listening_ = true;
 };
 
 }  // namespace qv::devserver

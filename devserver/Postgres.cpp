@@ -37,7 +37,11 @@ bool PgResult::isNull(int row, int column) const {
 }
 
 PgConnection::PgConnection(const std::string& url) {
-    conn_ = PQconnectdb(url.c_str());
+    // A database that does not answer is given up on after 10 s unless the
+    // URL says otherwise (its own settings come later and win).
+    const char* keys[] = {"connect_timeout", "dbname", nullptr};
+    const char* values[] = {"10", url.c_str(), nullptr};
+    conn_ = PQconnectdbParams(keys, values, /*expand_dbname=*/1);
     if (!conn_) throw StoreError("PostgreSQL: out of memory");
     if (PQstatus(conn_) != CONNECTION_OK) {
         std::string why = PQerrorMessage(conn_);
@@ -119,6 +123,11 @@ void PgConnection::rollback() noexcept {
 // The channel is a name fixed in the code, never outside input.
 void PgConnection::listen(const char* channel) {
     script((std::string("LISTEN ") + channel).c_str());
+}
+
+void PgConnection::reconnect() {
+    PQreset(conn_);
+    if (PQstatus(conn_) != CONNECTION_OK) fail("reconnect");
 }
 
 int PgConnection::socket() const {

@@ -62,7 +62,9 @@ class PgConnection {
 
     // LISTEN: what other connections NOTIFY on `channel` arrives on socket().
     void listen(const char* channel);
-    int socket() const;
+    int socket() const;  // -1 while the link is down
+    // A new link in place of this one; throws StoreError while it cannot.
+    void reconnect();
     int backendPid() const;
     struct Notification {
         int fromPid = 0;

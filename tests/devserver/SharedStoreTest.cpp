@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "devserver/DevServer.h"
+#include "devserver/Postgres.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "platform/net/CurlHttpClient.h"
 #include "server_link/WsClient.h"
@@ -192,6 +193,25 @@ TEST_F(SharedStore, APushReachesADeviceWhoseChannelAnotherInstanceHolds) {
     const auto push = next(*channel, "push");
     ASSERT_FALSE(push.is_null()) << "the instance holding the channel sent it";
     EXPECT_EQ(push["data"]["body"], "New note");
+}
+
+// The links to PostgreSQL cut (a restart, a fail-over): each instance opens
+// them again, and hears the others once more.
+TEST_F(SharedStore, InstancesHearEachOtherAgainAfterTheirLinksWereCut) {
+    DevServer &one = *servers[0], &two = *servers[1];
+    auto ben = connect(two, b);
+    PgConnection(db.url()).exec(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+        "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+    auto ann = connect(one, a);
+    // A request that finds its link gone is refused; the listener is back
+    // within a second or two.
+    bool heard = false;
+    for (int i = 0; i < 40 && !heard; ++i) {
+        ann->Send(frameText("messaging", json(a.sign(a.message(b, "again", realNowMs())))));
+        heard = !next(*ben, "syncMessageList", std::chrono::milliseconds(250)).is_null();
+    }
+    EXPECT_TRUE(heard);
 }
 
 TEST_F(SharedStore, PointsMoveBetweenAccountsOnDifferentInstancesExactlyOnce) {
