@@ -12,8 +12,9 @@
 // limit), and a bare request and its answer on the same server before the
 // load.
 //
-// BM_IdleConnections/conns:N holds N connections that said one "alivePing"
-// each and reports the server's resident memory per connection.
+// BM_IdleConnections/conns:N holds N connections that each made one request
+// and had its answer, and reports the server's resident memory per
+// connection (beyond 100 connections made first).
 //
 // The client threads (QV_LOAD_THREADS, default 4) each run their own
 // io_context over a share of the connections: one timer walks the share's
@@ -402,6 +403,7 @@ void BM_OpenLoop(benchmark::State& state) {
         const double wall = std::chrono::duration<double>(last - load.t0).count();
         state.SetIterationTime(wall);
         state.counters["offered_per_s"] = load.rate;
+        state.counters["connections"] = static_cast<double>(load.clients);
         state.counters["notes_per_s"] = static_cast<double>(ack.size()) / wall;
         state.counters["ack_p50_ms"] = pct(ack, 0.50);
         state.counters["ack_p99_ms"] = pct(ack, 0.99);

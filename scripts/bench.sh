@@ -24,7 +24,7 @@ JOBS="${QV_JOBS:-$(nproc 2>/dev/null || echo 2)}"
 if [ -z "${QV_BENCH_BUILD:-}" ]; then
     cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQV_BUILD_BENCH=ON >/dev/null
 fi
-targets=(bench_link bench_messaging bench_contacts bench_net bench_server)
+targets=(bench_link bench_messaging bench_contacts bench_net bench_server bench_load)
 if grep -q '^QV_BUILD_DESKTOP:BOOL=ON' "$BUILD/CMakeCache.txt" 2>/dev/null; then
     targets+=(bench_desktop)
 fi
@@ -85,6 +85,16 @@ if [ "$QUICK" = 1 ]; then
     QV_BENCH_NOTES=2 run bench_server bench_server --benchmark_filter='clients:100/'
 else
     QV_BENCH_NOTES=20 run bench_server bench_server
+fi
+# Open loop: a fixed rate over 1,000 connections for 4 s per rate (100
+# connections for half a second at 5,000/s in --quick); idle connections
+# held by the server: 10,000 (1,000 in --quick).
+if [ "$QUICK" = 1 ]; then
+    QV_LOAD_CLIENTS=100 QV_LOAD_SECONDS=0.5 run load bench_load --benchmark_filter='OpenLoop/rate:5000/'
+    run idle bench_load --benchmark_filter='Idle.*conns:1000/'
+else
+    run load bench_load --benchmark_filter='OpenLoop'
+    run idle bench_load --benchmark_filter='Idle.*conns:10000/'
 fi
 HAVE_WINDOW=0
 if [[ " ${targets[*]} " == *" bench_desktop "* ]] && command -v xvfb-run >/dev/null; then
@@ -166,6 +176,21 @@ for n in 100 1000; do
     [ -z "$r" ] && continue
     row "signed notes acknowledged, $n loopback clients" "$(fmt "$r" 0) notes/s" "" "" "≥ 20,000 at 1,000"
     row "note delivery p50 / p99, $n clients" "$(fmt "$(val bench_server "$b" p50_ms)" 1) / $(fmt "$(val bench_server "$b" p99_ms)" 1) ms" "$(fmt "$bare" 3) ms bare round trip" "$(ratio "$(val bench_server "$b" p50_ms)" "$bare")" "p99 ≤ 50 ms"
+done
+
+for rate in 5000 10000 20000 30000; do
+    b="BM_OpenLoop/rate:$rate/iterations:1/manual_time"
+    r=$(val load "$b" notes_per_s)
+    [ -z "$r" ] && continue
+    c=$(fmt "$(val load "$b" connections)" 0)
+    row "open loop, $rate notes/s offered over $c connections: acknowledged (server cores, client's busiest thread)" "$(fmt "$r" 0) notes/s ($(fmt "$(val load "$b" server_cores)" 1), $(fmt "$(val load "$b" client_busiest)" 2))" "" "" "≥ 20,000 at 20,000 offered"
+    row "open loop, $rate/s: delivery p50 / p99 from each note's due time" "$(fmt "$(val load "$b" p50_ms)" 1) / $(fmt "$(val load "$b" p99_ms)" 1) ms" "$(fmt "$(val load "$b" bare_p50_ms)" 3) ms bare round trip" "$(ratio "$(val load "$b" p99_ms)" "$(val load "$b" bare_p50_ms)")" "p99 ≤ 50 ms"
+done
+for n in 1000 10000; do
+    b="BM_IdleConnections/conns:$n/iterations:1"
+    k=$(val idle "$b" kb_per_conn)
+    [ -z "$k" ] && continue
+    row "idle connections held: server memory per connection, $n" "$(fmt "$k" 1) KB" "$(fmt "$(val idle "$b" server_rss_mb)" 0) MB resident in all" "" "≤ 20 KB at 10,000"
 done
 
 if [ "$HAVE_WINDOW" = 1 ]; then
