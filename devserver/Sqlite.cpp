@@ -92,6 +92,7 @@ Database::Database(const std::string& path) {
 }
 
 Database::~Database() {
+    sqlite3_wal_hook(db_, nullptr, nullptr);
     checkpointer_.reset();
     for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     sqlite3_close(db_);
