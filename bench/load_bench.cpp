@@ -1,5 +1,5 @@
-// Open-loop load on the reference server, which runs in a child process so
-// that its CPU and memory are its own.
+// Open-loop load on the reference server, which runs as its own program
+// (quorvel-devserver) so that its CPU and memory are its own.
 //
 // BM_OpenLoop/rate:R offers R signed notes per second in all, spread evenly
 // over QV_LOAD_CLIENTS connections (default 1,000), each to its neighbour,
@@ -21,6 +21,7 @@
 // schedule, reads and writes run on the same thread, no locks.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -44,7 +45,6 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
-#include "tests/devserver/ServerChild.h"
 #include "tests/devserver/TestAccounts.h"
 #include "tests/support/TempDir.h"
 
@@ -81,15 +81,37 @@ double pct(std::vector<float>& v, double q) {
     return v[k];
 }
 
-// The server child: killed with the object; its CPU and memory from /proc.
+// The server program (quorvel-devserver) in a process of its own, killed
+// with the object; its CPU and memory from /proc.
 class Server {
   public:
     explicit Server(const std::string& dataDir) {
-        qv::devserver::DevServerOptions o;
-        o.dataDir = dataDir;
-        o.serviceAccount = false;
-        o.ioThreads = static_cast<unsigned>(envNumber("QV_LOAD_SERVER_THREADS", 0));
-        pid_ = qv::testing::startServerChild(o, port_);
+        const std::string threads =
+            std::to_string(static_cast<unsigned>(envNumber("QV_LOAD_SERVER_THREADS", 0)));
+        std::vector<std::string> args = {
+            QV_DEVSERVER_PROGRAM,   "--listen", "127.0.0.1:0", "--data-dir", dataDir,
+            "--no-service-account", "--quiet"};
+        if (threads != "0") args.insert(args.end(), {"--io-threads", threads});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2];
+        if (::pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        if (::posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(out[1]);
+        // "listening 127.0.0.1:PORT" once it serves.
+        std::string line;
+        char c = 0;
+        while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        ::close(out[0]);
+        const auto colon = line.rfind(':');
+        if (line.rfind("listening ", 0) == 0 && colon != std::string::npos)
+            port_ = static_cast<uint16_t>(std::atoi(line.c_str() + colon + 1));
     }
     ~Server() {
         if (pid_ <= 0) return;
@@ -326,7 +348,7 @@ void BM_OpenLoop(benchmark::State& state) {
     load.perClient = std::max<size_t>(
         1, static_cast<size_t>(load.rate * seconds / static_cast<double>(load.clients)));
     const qv::test::TempDir dir{"qv-load-bench"};
-    const Server server(dir.str());  // forked first, while this process has one thread
+    const Server server(dir.str());
     if (!server.port()) return state.SkipWithError("the server did not start");
 
     std::vector<Account> accounts(load.clients);
