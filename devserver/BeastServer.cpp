@@ -47,6 +47,8 @@ using tcp = net::ip::tcp;
 namespace {
 
 constexpr std::size_t kMaxFrameBytes = 1 << 20;
+// Requests of one connection read and not yet handled, at most.
+constexpr int kRequestsInFlight = 8;
 const std::string kWebSocketPrefix = "/websocket/";
 const std::string kPushChannelPath = "/push";
 
@@ -104,7 +106,7 @@ struct DevServer::Impl {
     struct Outgoing {
         std::shared_ptr<WsSession> to;
         std::vector<std::string> frames;
-        bool resume = false;  // the connection reads its next request afterwards
+        int handled = 0;  // requests of that connection in the batch
     };
 
     net::io_context io;
@@ -207,13 +209,16 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     }
 
     // From any thread: the frames are queued on this connection's strand,
-    // then (resume) it reads its next request.
-    void send(std::vector<std::string> frames, bool resume) {
-        if (frames.empty() && !resume) return;
+    // with the number of its requests they answer (handled), so that it
+    // reads on if it had stopped.
+    void send(std::vector<std::string> frames, int handled) {
+        if (frames.empty() && !handled) return;
         net::post(ws_.get_executor(),
-                  [self = shared_from_this(), frames = std::move(frames), resume]() mutable {
+                  [self = shared_from_this(), frames = std::move(frames), handled]() mutable {
                       for (auto& f : frames) self->queue(std::move(f));
-                      if (resume) self->read();
+                      self->unhandled_ -= handled;
+                      if (handled && !self->reading_ && self->unhandled_ < kRequestsInFlight)
+                          self->read();
                   });
     }
 
@@ -240,7 +245,10 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     }
 
     void read() {
+        if (closed_) return;
+        reading_ = true;
         ws_.async_read(buffer_, [self = shared_from_this()](beast::error_code ec, std::size_t) {
+            self->reading_ = false;
             if (ec) return self->ended();
             if (!self->ws_.got_text()) {
                 self->buffer_.clear();
@@ -248,8 +256,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             }
             std::string text = beast::buffers_to_string(self->buffer_.data());
             self->buffer_.clear();
-            // The next read waits until this request is handled (resume): a
-            // peer that floods the server queues one request, not many.
+            // A few requests may wait to be handled, so that a connection's
+            // notes share batches; past that it reads on once one is handled
+            // (send): a peer that floods the server queues a few requests,
+            // not many.
+            if (++self->unhandled_ < kRequestsInFlight) self->read();
             if (self->channel_)
                 self->server_.submit({self, std::move(text), {}});
             else
@@ -308,6 +319,8 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
     std::size_t outboxBytes_ = 0;
+    int unhandled_ = 0;     // requests read and not yet answered
+    bool reading_ = false;  // a read is under way
     bool opened_ = false;
     bool closed_ = false;
     bool unregistered_ = false;
@@ -508,7 +521,7 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
         return outs[it->second];
     };
     // Whatever happens to the batch, its connections read on afterwards.
-    for (auto& r : batch) to(r.from).resume = true;
+    for (auto& r : batch) ++to(r.from).handled;
     {
         std::lock_guard lock(logicMutex);
         std::vector<std::pair<size_t, std::vector<Delivery>>> answers;  // by request
@@ -549,7 +562,7 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
     }
     // Sent in order by one strand, while this thread takes the next batch.
     net::post(deliveries, [outs = std::move(outs)]() mutable {
-        for (auto& o : outs) o.to->send(std::move(o.frames), o.resume);
+        for (auto& o : outs) o.to->send(std::move(o.frames), o.handled);
     });
 }
 

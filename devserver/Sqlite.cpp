@@ -85,6 +85,9 @@ Database::Database(const std::string& path) {
     // Up to 64 MiB of pages in memory (the default is 2 MiB): under load the
     // indexes of random hashes are read back from the file far less.
     exec("PRAGMA cache_size=-65536");
+    // A savepoint's undo pages in memory, not in a temporary file: each
+    // request of a batch is a savepoint, and its undo pages die with it.
+    exec("PRAGMA temp_store=MEMORY");
     // The log is copied back by a thread of its own (SqliteCheckpointer),
     // not inside the commit that passes the threshold.
     checkpointer_ = std::make_unique<SqliteCheckpointer>(path);
