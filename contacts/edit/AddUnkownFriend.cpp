@@ -38,10 +38,11 @@ static std::string messageCountText(AppProcess& app) {
 }
 
 void AddUnkownFriend::applyAddedSender(AppProcess& app, View& seeMsg, const FriendInfo& added) {
-    app.prefs().SetString(prefkeys::OppNickName, added.NickName);
-    app.prefs().SetString(prefkeys::FriendNickName, added.NickName);
-    app.prefs().SetString(prefkeys::OppAddress, added.Address);
-    app.prefs().SetString(prefkeys::FriendTag, added.Tag);
+    app.prefs().apply(PrefBatch()
+                          .setString(prefkeys::OppNickName.str(), added.NickName)
+                          .setString(prefkeys::FriendNickName.str(), added.NickName)
+                          .setString(prefkeys::OppAddress.str(), added.Address)
+                          .setString(prefkeys::FriendTag.str(), added.Tag));
     if (View* b = findNamed(seeMsg, "AddUnkownFriend")) b->setActive(false);
     Color c = added.Tag == "TagBtn0" ? ColorDefinition::defaultButtonColor()
                                      : ColorDefinition::colorOf(app, added.Tag);

@@ -12,11 +12,14 @@ static std::string textOf(const View& row, const char* name) {
 
 void FriendListSyncer::UpdateFriendData() {
     View& r = row();
-    auto& prefs = app_->prefs();
-    prefs.SetString(prefkeys::FriendBoxPublicKey, textOf(r, "BoxPublicKey"));
-    prefs.SetString(prefkeys::FriendAddress, textOf(r, "Address"));
-    prefs.SetString(prefkeys::FriendNickName, textOf(r, "NickName"));
-    prefs.SetString(prefkeys::FriendTag, textOf(r, "Tag"));
+    // One write: a failure leaves the earlier selection whole, never the key
+    // of one friend beside the address of another.
+    app_->prefs().apply(
+        PrefBatch()
+            .setString(prefkeys::FriendBoxPublicKey.str(), textOf(r, "BoxPublicKey"))
+            .setString(prefkeys::FriendAddress.str(), textOf(r, "Address"))
+            .setString(prefkeys::FriendNickName.str(), textOf(r, "NickName"))
+            .setString(prefkeys::FriendTag.str(), textOf(r, "Tag")));
 }
 
 void FriendListSyncer::ShowSendMsgPopUp() {

@@ -136,18 +136,26 @@ void ReadFriendListJson::showTable() {
     }
 }
 
-void ReadFriendListJson::GoToContactSelected(View& row) {
-    if (auto* sync = row.get<FriendListSyncer>()) {
-        sync->UpdateFriendData();
-        sync->ShowContactSelected();
+// A selection that could not be stored opens nothing: the screen would
+// show, or write to, the friend selected before.
+static bool select(AppProcess& app, FriendListSyncer& sync) {
+    try {
+        sync.UpdateFriendData();
+        return true;
+    } catch (const StorageError& e) {
+        app.log().write(std::string("Friend not selected: ") + e.what());
+        return false;
     }
 }
 
+void ReadFriendListJson::GoToContactSelected(View& row) {
+    if (auto* sync = row.get<FriendListSyncer>(); sync && select(app_, *sync))
+        sync->ShowContactSelected();
+}
+
 void ReadFriendListJson::GoToWrittingMsg(View& row) {
-    if (auto* sync = row.get<FriendListSyncer>()) {
-        sync->UpdateFriendData();
+    if (auto* sync = row.get<FriendListSyncer>(); sync && select(app_, *sync))
         sync->ShowSendMsgPopUp();
-    }
 }
 
 }  // namespace qv

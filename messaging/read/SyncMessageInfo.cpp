@@ -42,9 +42,12 @@ void SyncMessageInfo::TurnOnMsgPanel() {
         View* v = Friend->find(name);
         return v ? v->text : std::string();
     };
-    prefs.SetString(prefkeys::OppNickName, rowText("NickName"));
-    prefs.SetString(prefkeys::OppAddress, rowText("FromAddress"));
-    prefs.SetString(prefkeys::OppMessageInfoList, rowText("MessageInfoList"));
+    // One write each time: a failure never leaves one sender's name beside
+    // another's address.
+    prefs.apply(PrefBatch()
+                    .setString(prefkeys::OppNickName.str(), rowText("NickName"))
+                    .setString(prefkeys::OppAddress.str(), rowText("FromAddress"))
+                    .setString(prefkeys::OppMessageInfoList.str(), rowText("MessageInfoList")));
     const std::string name = prefs.GetString(prefkeys::OppNickName);
     show(SeeMsg, "AddUnkownFriend", name == kUnknownName);
     SeeMsg->setActive(true);
@@ -167,8 +170,9 @@ void SyncMessageInfo::replyRoutine() {
         // server said the note came with.
         SenderCheck sender = checkSender(address, prefs.GetString(prefkeys::OppBoxPublicKey),
                                          SaveFriendData::friends(app));
-        prefs.SetString(prefkeys::FriendBoxPublicKey, sender.boxKeyToReply);
-        prefs.SetString(prefkeys::FriendAddress, address);
+        prefs.apply(PrefBatch()
+                        .setString(prefkeys::FriendBoxPublicKey.str(), sender.boxKeyToReply)
+                        .setString(prefkeys::FriendAddress.str(), address));
         View* message = s.views->Message;
         View* contact = message->parent() ? message->parent()->find("Contact") : nullptr;
         View* write = contact ? contact->find("Write Message") : nullptr;
@@ -187,8 +191,9 @@ void displayMessage(AppProcess& app) {
     if (messageData(app).empty()) return;
     const MessageData& first = messageData(app).front();
     PreferenceStore& prefs = app.prefs();
-    prefs.SetString(prefkeys::CurrentThash, first.thash);
-    prefs.SetString(prefkeys::OppBoxPublicKey, first.box_public_key);
+    prefs.apply(PrefBatch()
+                    .setString(prefkeys::CurrentThash.str(), first.thash)
+                    .setString(prefkeys::OppBoxPublicKey.str(), first.box_public_key));
 
     const std::string address = prefs.GetString(prefkeys::OppAddress);
     SenderCheck sender = checkSender(address, first.box_public_key, SaveFriendData::friends(app));

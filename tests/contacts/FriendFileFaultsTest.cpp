@@ -98,6 +98,40 @@ TEST_F(FriendFileFaults, AddingAFriend) {
     EXPECT_GE(writes, 1);
 }
 
+// The selected friend is one write: a failure leaves the earlier friend
+// whole (never one friend's key beside another's address) and opens nothing.
+// Through the write button every write fails in turn; through the row, the
+// selection's (the detail view that opens writes more of its own).
+TEST_F(FriendFileFaults, SelectingAFriend) {
+    auto selection = [](test::Phone& p) {
+        auto& prefs = p.prefs();
+        return std::vector<std::string>{
+            prefs.GetString(prefkeys::FriendBoxPublicKey), prefs.GetString(prefkeys::FriendAddress),
+            prefs.GetString(prefkeys::FriendNickName), prefs.GetString(prefkeys::FriendTag)};
+    };
+    const std::vector<std::string> ofAlice{alice.PublicKey, alice.Address, "Alice", "TagBtn0"},
+        ofBob{bob.PublicKey, bob.Address, "bob", "TagBtn2"};
+    auto select = [&](const std::string& button, const std::string& opens, int failAt) {
+        Contacts c(start());
+        c.p.tap(std::string(kMainList) + "/FriendRow1" + button);
+        EXPECT_EQ(selection(c.p), ofAlice);
+        c.p.view(opens).setActive(false);
+        c.p.frame();
+        test::armWriteFault(c.p.app(), failAt);
+        c.p.tap(std::string(kMainList) + "/FriendRow2" + button);
+        const bool failed = c.p.app().writeFaults()->fired();
+        const bool isNew = selection(c.p) == ofBob;
+        EXPECT_TRUE(isNew || selection(c.p) == ofAlice);
+        EXPECT_EQ(c.p.shown(opens), isNew);
+        EXPECT_TRUE(failed || isNew);
+        return failed;
+    };
+    test::forEveryWriteFailure([&](int failAt) {
+        return select("/writeMsgBtn", "MainCanvas/Contact/Write Message", failAt);
+    });
+    EXPECT_TRUE(select("", kSelected, 1));
+}
+
 TEST_F(FriendFileFaults, RenamingAFriend) {
     FriendMap after = start();
     after[bob.Address].NickName = "Bobby";
