@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -54,6 +55,42 @@ std::unique_ptr<AppProcess> phoneWith(int n) {
     app->scenes().loadSceneNow(kMainScene);
     return app;
 }
+
+// The contact page opened from another page, with the friend table loaded:
+// the page shown and one frame run (its rows are the ones on screen).
+void BM_FriendPageOpened(benchmark::State& state) {
+    auto app = phoneWith(static_cast<int>(state.range(0)));
+    SaveFriendData::rebuildContactList(*app);
+    View& contact = app->scenes().root()->at("MainCanvas/Contact");
+    View& message = app->scenes().root()->at("MainCanvas/Message");
+    for (auto _ : state) {
+        message.setActive(false);
+        contact.setActive(true);
+        app->loop().frame(1000.0 / 60.0);
+        state.PauseTiming();
+        contact.setActive(false);
+        message.setActive(true);
+        app->loop().frame(1000.0 / 60.0);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FriendPageOpened)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The friend list scrolled by one row's height, as a drag does.
+void BM_FriendListScrolled(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    auto app = phoneWith(n);
+    SaveFriendData::rebuildContactList(*app);
+    View& scroll = app->scenes().root()->at("MainCanvas/Contact/Panel/Scroll View For Alphabet");
+    const float step = 1.f / std::max(1.f, static_cast<float>(n));
+    float y = 1;
+    for (auto _ : state) {
+        y -= step;
+        if (y < 0) y = 1;
+        scroll.setScroll({0, y});
+    }
+}
+BENCHMARK(BM_FriendListScrolled)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // A rebuild with nothing changed (after a tap that saved nothing): the file
 // this process wrote is neither read, sorted nor written, the rows stay.

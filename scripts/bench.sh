@@ -77,7 +77,7 @@ run delivery bench_messaging --benchmark_filter='EndToEnd'
 # Notes received and read for the memory figure: 10,000 (5 in --quick).
 QV_BENCH_READ_NOTES=$([ "$QUICK" = 1 ] && echo 5 || echo 10000) \
     run read_memory bench_messaging --benchmark_filter='MemoryAfterReadingNotes'
-run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Added|Save|Start'
+run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Added|Save|Start|Ready|Parsed|Ordered|Scrolled'
 run contacts_memory bench_contacts --benchmark_filter='Memory'
 run bench_net bench_net
 # Notes per client under load: 20 (2 in --quick, which loads 100 clients only).
@@ -143,9 +143,14 @@ s10=$(val bench_messaging BM_InboxScrollOneRow/10 real_time)
 s100=$(val bench_messaging BM_InboxScrollOneRow/100 real_time)
 s10k=$(val bench_messaging BM_InboxScrollOneRow/10000 real_time)
 row "inbox scrolled by one row, 10,000 senders" "$(fmt "$s10k" 4) ms" "$(fmt "$s100" 4) ms at 100 ($(fmt "$s10" 5) ms at 10: no row moves)" "$(ratio "$s10k" "$s100")" "flat in the length"
-f10=$(val bench_contacts BM_FriendListOpened/10 cpu_time)
-f10k=$(val bench_contacts BM_FriendListOpened/10000 cpu_time)
-row "friend file opened: read, parsed, ordered (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
+p10=$(val bench_contacts BM_FriendPageOpened/10 cpu_time)
+p60=$(val bench_contacts BM_FriendPageOpened/60 cpu_time)
+p10k=$(val bench_contacts BM_FriendPageOpened/10000 cpu_time)
+row "friend page opened: shown, one frame (CPU), 10,000 friends" "$(fmt "$p10k" 4) ms" "$(fmt "$p10" 4) ms at 10, $(fmt "$p60" 4) ms at 60" "$(ratio "$p10k" "$p10") ($(ratio "$p10k" "$p60") of 60)" "≤ 2×"
+c10=$(val bench_contacts BM_FriendListScrolled/10 real_time)
+c60=$(val bench_contacts BM_FriendListScrolled/60 real_time)
+c10k=$(val bench_contacts BM_FriendListScrolled/10000 real_time)
+row "friend list scrolled by one row, 10,000 friends" "$(fmt "$c10k" 5) ms" "$(fmt "$c60" 5) ms at 60 (at 10 no row moves)" "$(ratio "$c10k" "$c60")" "flat in the length"
 f10=$(val bench_contacts BM_FriendListRebuild/10 cpu_time)
 f10k=$(val bench_contacts BM_FriendListRebuild/10000 cpu_time)
 row "friend list and colour groups rebuilt, nothing changed (CPU), 10,000 friends" "$(fmt "$f10k" 5) ms" "$(fmt "$f10" 5) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
@@ -154,7 +159,15 @@ f10k=$(val bench_contacts BM_FriendAdded/10000 cpu_time)
 row "one new friend: placed, file written, lists rebuilt (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
 t0=$(val bench_contacts BM_StartWithFriends/0 real_time)
 t10k=$(val bench_contacts BM_StartWithFriends/10000 real_time)
-row "start-up to the contact lists built, 10,000 friends" "$(fmt "$t10k") ms" "$(fmt "$t0") ms with none" "$(ratio "$t10k" "$t0")" "≤ 2×"
+row "start-up to the first frame of the main scene, 10,000 friends" "$(fmt "$t10k" 3) ms" "$(fmt "$t0" 3) ms with none" "$(ratio "$t10k" "$t0")" "≤ 2×"
+r0=$(val bench_contacts BM_FriendTableReady/0 real_time)
+r10k=$(val bench_contacts BM_FriendTableReady/10000 real_time)
+row "start-up to the friend table taken and the lists built (worker), 10,000 friends" "$(fmt "$r10k") ms" "$(fmt "$r0" 3) ms with none" "$(ratio "$r10k" "$r0")" "(the main thread is free meanwhile)"
+f10=$(val bench_contacts BM_FriendListOpened/10 cpu_time)
+f10k=$(val bench_contacts BM_FriendListOpened/10000 cpu_time)
+row "friend file read again after an outside change: read, parsed, order checked (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "(once per outside change)"
+a=$(val bench_contacts BM_FriendFileParsed/10000 cpu_time); b=$(val bench_contacts BM_FriendsOrdered/10000 cpu_time)
+row "of which: text parsed into records / records ordered by nickname, 10,000 friends" "$(fmt "$a") / $(fmt "$b") ms" "" "" ""
 w10=$(val bench_contacts BM_SaveFriendFile/10 real_time)
 w10k=$(val bench_contacts BM_SaveFriendFile/10000 real_time)
 row "friend file saved, 10,000 friends" "$(fmt "$w10k") ms" "$(fmt "$w10") ms at 10" "$(ratio "$w10k" "$w10")" "≤ 50 ms"
@@ -197,8 +210,12 @@ if [ "$HAVE_WINDOW" = 1 ]; then
     pol=$(val bench_desktop "BM_IdleWindowCpu/iterations:1" policy_cpu_pct)
     every=$(val bench_desktop "BM_IdleWindowCpu/iterations:1" every_frame_cpu_pct)
     [ -n "$pol" ] && row "idle window CPU, frame-rate policy" "$(fmt "$pol" 1) %" "$(fmt "$every" 1) % every frame" "$(ratio "$pol" "$every")" "(window issue)"
-    mb=$(val desktop_memory "BM_IdleMainSceneMemory/iterations:1" resident_mb)
+    m="BM_IdleMainSceneMemory/iterations:1"
+    mb=$(val desktop_memory "$m" resident_mb)
     [ -n "$mb" ] && row "main scene idle, resident memory" "$(fmt "$mb" 1) MB" "" "" "≤ 40 MB"
+    [ -n "$mb" ] && row "of which: heap and other anonymous / libraries / GL, X and shared images / program / fonts" \
+        "$(fmt "$(val desktop_memory "$m" anon_mb)" 1) / $(fmt "$(val desktop_memory "$m" libs_mb)" 1) / $(fmt "$(val desktop_memory "$m" gl_x_mb)" 1) / $(fmt "$(val desktop_memory "$m" exe_files_mb)" 1) / $(fmt "$(val desktop_memory "$m" fonts_mb)" 1) MB" \
+        "malloc holds $(fmt "$(val desktop_memory "$m" malloc_used_mb)" 1) MB in use" "" ""
 fi
 
 printf '\nQuorvel benchmarks (%s), %s cores%s\n\n' "$(date -u +%Y-%m-%d)" "$(nproc 2>/dev/null || echo '?')" \
