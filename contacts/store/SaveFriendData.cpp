@@ -117,7 +117,12 @@ static void commitArranged(AppProcess& app, FriendMap next) {
 
 void SaveFriendData::commitFriendList(AppProcess& app, FriendMap next) {
     finishLoading(app);
-    commitArranged(app, arranged(app, next));
+    // A removal leaves the order as it was: checked in n - 1 comparisons
+    // instead of a collation key for every friend.
+    if (isArranged(next, builtinContact(app)))
+        commitArranged(app, std::move(next));
+    else
+        commitArranged(app, arranged(app, next));
 }
 
 // Takes what reading the file's text (of `stamp`) found: the table, in file
