@@ -549,6 +549,7 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
                         to(batch[i].from).frames.push_back(std::move(d.frame));
                         continue;
                     }
+                    if (d.to == Delivery::To::WaitingPush) continue;  // for other instances
                     auto& all = d.to == Delivery::To::Channel ? channels : sessions;
                     for (auto it = all.lower_bound(d.address);
                          it != all.end() && it->first == d.address; ++it)

@@ -6,6 +6,7 @@
 // all on one port.
 //
 //   DevServerOptions o;  o.dataDir = dir;          // o.port = 0: any free port
+//                        // o.store = "postgresql://…": shared with other instances
 //   DevServer server(o); server.start();
 //   app.config.messageServerHost = server.host();  // "127.0.0.1:<port>"
 //   ...                  server.stop();            // or let the destructor do it
