@@ -22,6 +22,7 @@
 #include "desktop/SoftwareSurface.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
+#include "platform/engine/UserActions.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "platform/net/CurlHttpClient.h"
 #include "scenes/Scenes.h"
@@ -260,12 +261,15 @@ void BM_IdleMainSceneMemory(benchmark::State& state) {
 BENCHMARK(BM_IdleMainSceneMemory)->Iterations(1)->Unit(benchmark::kSecond);
 
 // The main scene in the window under the app's own frame-rate policy, CPU
-// over 3 s once the window is up. Arg 0: idle from the start; arg 1: idle
-// after a note was read (the reading screen opened as the inbox opens it,
-// with IsBurning raised, and left after a second); arg 2: every frame drawn.
+// over 3 s once the window is quiet. Arg 0: idle from the start; arg 1: idle
+// after a note was read on the reading screen's own road: the screen opened
+// as the inbox opens it (IsBurning raised), the paper shown, the burn played
+// as the confirmation's answer starts it until its end restores the paper,
+// then the back button tapped; arg 2: every frame drawn.
 void BM_MainSceneIdleCpu(benchmark::State& state) {
     const int mode = static_cast<int>(state.range(0));
     double pct = 0;
+    bool flagsDown = false;
     for (auto _ : state) {
         const test::TempDir dir("quorvel-bench-idle");
         auto app = AppProcess::onDisk({}, dir.str(), false);
@@ -274,22 +278,36 @@ void BM_MainSceneIdleCpu(benchmark::State& state) {
         AppProcess* a = app.get();
         const auto t0 = Clock::now();
         double cpuAt = -1, wallAt = 0;
+        const std::string see = "MainCanvas/Message/SeeMsg";
+        int step = 0;
+        std::string failed;
+        flagsDown = false;
         std::function<void()> tick = [&] {
             const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-            View* see = a->scenes().root() ? a->scenes().root()->find("MainCanvas/Message/SeeMsg")
-                                           : nullptr;
-            if (mode == 1 && see && t > 0.5 && t < 1.5 && !see->activeSelf()) {
-                see->setActive(true);
+            View* root = a->scenes().root();
+            if (mode == 1 && root && step == 0 && t > 0.5) {
+                root->at(see).setActive(true);
                 a->fps.IsBurning = true;
+                root->at(see + "/Paper/MsgText").text = "\u3053\u3093\u306b\u3061\u306f \U0001F600";
+                ++step;
+            } else if (mode == 1 && root && step == 1 && t > 1) {
+                root->at(see + "/BurningAnimation").setActive(true);  // the burn, to PaperOn
+                ++step;
+            } else if (mode == 1 && root && step == 2 && t > 4) {
+                failed = actions::tap(*a, see + "/BackBtn");
+                ++step;
             }
-            if (mode == 1 && see && t >= 1.5 && see->activeSelf()) see->setActive(false);
             if (mode == 2) a->scheduler().atEndOfFrame([a] { a->loop().renderFrameInterval = 1; });
-            if (cpuAt < 0 && t >= 3) {
+            const double quietFrom = mode == 1 ? 5 : 3;
+            if (cpuAt < 0 && t >= quietFrom) {
                 cpuAt = cpuSeconds();
                 wallAt = t;
             }
-            if (cpuAt >= 0 && t >= 6) {
+            if (cpuAt >= 0 && t >= quietFrom + 3) {
                 pct = 100 * (cpuSeconds() - cpuAt) / (t - wallAt);
+                const FrameRateFlags& f = a->fps;
+                flagsDown = !f.IsPlayingAnimation && !f.IsBurning && !f.IsQROn && !f.IsScroll &&
+                            !f.IsInfiniteScroll && f.FpsInteger == 0;
                 quitWindow();
                 return;
             }
@@ -301,8 +319,13 @@ void BM_MainSceneIdleCpu(benchmark::State& state) {
             state.SkipWithError("no display: run under xvfb-run -a");
             return;
         }
+        if (!failed.empty()) {
+            state.SkipWithError(("the back button: " + failed).c_str());
+            return;
+        }
     }
     state.counters["cpu_pct"] = pct;
+    state.counters["flags_down"] = flagsDown ? 1 : 0;  // every frame-rate flag, at the end
 }
 BENCHMARK(BM_MainSceneIdleCpu)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->Unit(benchmark::kSecond);
 
