@@ -16,9 +16,6 @@
 namespace qv {
 namespace {
 
-// Seconds included: two transfers a minute apart must not read alike.
-constexpr std::string_view kHistoryTimePattern = "MM/dd tt h:mm:ss";
-
 // One formatter for every row of the process (making one is the costly part).
 struct HistoryTimeFormat {
     std::unique_ptr<LocalTimeFormat> format;
@@ -67,7 +64,8 @@ std::string traderName(AppProcess& app, const std::string& trader) {
 std::string historyDate(AppProcess& app, double timeStampMicros) {
     auto& fmt = app.state<HistoryTimeFormat>().format;
     if (!fmt)
-        fmt = std::make_unique<LocalTimeFormat>(kHistoryTimePattern, app.state<DeviceCulture>());
+        fmt = std::make_unique<LocalTimeFormat>(LocalTimeFormat::GeneralDateTime{},
+                                                app.state<DeviceCulture>());
     return (*fmt)(static_cast<int64_t>(std::llround(timeStampMicros)));
 }
 

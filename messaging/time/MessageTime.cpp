@@ -79,7 +79,7 @@ icu::UnicodeString icuPattern(std::string_view pattern, const icu::Locale& local
 }  // namespace
 
 struct LocalTimeFormat::Impl {
-    std::unique_ptr<icu::SimpleDateFormat> format;
+    std::unique_ptr<icu::DateFormat> format;
 };
 
 LocalTimeFormat::LocalTimeFormat(std::string_view pattern, const DeviceCulture& culture)
@@ -89,6 +89,15 @@ LocalTimeFormat::LocalTimeFormat(std::string_view pattern, const DeviceCulture& 
     auto format =
         std::make_unique<icu::SimpleDateFormat>(icuPattern(pattern, locale), locale, status);
     if (U_FAILURE(status)) return;
+    format->adoptTimeZone(zoneOf(culture));
+    impl_->format = std::move(format);
+}
+
+LocalTimeFormat::LocalTimeFormat(GeneralDateTime, const DeviceCulture& culture)
+    : impl_(std::make_unique<Impl>()) {
+    std::unique_ptr<icu::DateFormat> format(icu::DateFormat::createDateTimeInstance(
+        icu::DateFormat::kShort, icu::DateFormat::kMedium, localeOf(culture)));
+    if (!format) return;
     format->adoptTimeZone(zoneOf(culture));
     impl_->format = std::move(format);
 }

@@ -21,6 +21,10 @@ inline constexpr std::string_view kSendFailedTimePattern = "MM/dd tt h:mm:ss";
 class LocalTimeFormat {
   public:
     LocalTimeFormat(std::string_view pattern, const DeviceCulture& culture);
+    // The culture's general form instead of a pattern: its short date and its
+    // time with seconds ("12/24/26, 9:11:50 AM" in en_US, "24.12.26, 09:11:50" in de_DE).
+    struct GeneralDateTime {};
+    LocalTimeFormat(GeneralDateTime, const DeviceCulture& culture);
     ~LocalTimeFormat();
     LocalTimeFormat(const LocalTimeFormat&) = delete;
     LocalTimeFormat& operator=(const LocalTimeFormat&) = delete;

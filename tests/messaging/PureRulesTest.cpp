@@ -42,6 +42,17 @@ TEST(MessageTime, ZoneAndCultureOfTheDevice) {
     EXPECT_EQ(formatLocalTime(0, kSendFailedTimePattern, kInvariantUtc), "01/01 AM 12:00:00");
 }
 
+TEST(MessageTime, TheGeneralFormHasTheYearAndTheSecondsInTheCulturesOrder) {
+    // 2026-12-24 08:11:50 UTC, 09:11:50 in Berlin.
+    const int64_t t = 1798099910000000;
+    const std::string us = LocalTimeFormat(LocalTimeFormat::GeneralDateTime{}, {"en_US", "UTC"})(t);
+    EXPECT_EQ(us.substr(0, 10), "12/24/26, ") << us;
+    EXPECT_NE(us.find("8:11:50"), std::string::npos) << us;
+    EXPECT_NE(us.find("AM"), std::string::npos) << us;
+    EXPECT_EQ(LocalTimeFormat(LocalTimeFormat::GeneralDateTime{}, {"de_DE", "Europe/Berlin"})(t),
+              "24.12.26, 09:11:50");
+}
+
 struct CountCase {
     const char* name;
     FrameValue data;
