@@ -49,19 +49,25 @@ void pathRoundedRect(ImDrawList& dl, ImVec2 a, ImVec2 b, float r) {
 
 }  // namespace
 
-void fillCircle(ImDrawList& dl, ImVec2 centre, float radius, ImU32 colour) {
-    if (radius <= 0 || (colour & IM_COL32_A_MASK) == 0) return;
-    dl.AddCircleFilled(centre, radius, colour, circleSegments(radius));
-}
-
-void fillRoundedRect(ImDrawList& dl, ImVec2 min, ImVec2 max, float radius, ImU32 colour) {
-    if (max.x <= min.x || max.y <= min.y || (colour & IM_COL32_A_MASK) == 0) return;
-    if (radius < 0.5f) {
-        dl.AddRectFilled(min, max, colour);
-        return;
-    }
-    pathRoundedRect(dl, min, max, radius);
-    dl.PathFillConvex(colour);
+std::vector<uint8_t> cornerCoverage(int radius) {
+    if (radius <= 0) return {};
+    constexpr int kSub = 8;  // samples per pixel side
+    const auto n = static_cast<size_t>(radius);
+    std::vector<uint8_t> alpha(n * n);
+    const double r2 = static_cast<double>(radius) * radius;
+    for (int y = 0; y < radius; ++y)
+        for (int x = 0; x < radius; ++x) {
+            int inside = 0;
+            for (int sy = 0; sy < kSub; ++sy)
+                for (int sx = 0; sx < kSub; ++sx) {
+                    const double dx = radius - (x + (sx + 0.5) / kSub);
+                    const double dy = radius - (y + (sy + 0.5) / kSub);
+                    inside += dx * dx + dy * dy <= r2;
+                }
+            alpha[static_cast<size_t>(y) * n + static_cast<size_t>(x)] =
+                static_cast<uint8_t>((inside * 255 + kSub * kSub / 2) / (kSub * kSub));
+        }
+    return alpha;
 }
 
 void imageRounded(ImDrawList& dl, ImTextureID texture, ImVec2 min, ImVec2 max, float radius,

@@ -1,8 +1,13 @@
 #pragma once
-// Circles and rounded rectangles with as many segments as their size on
-// screen needs, so that no edge shows as a polygon. ImGui's own rounded
-// rectangles take their corners from a coarse fixed table.
+// Round shapes drawn round on any renderer. Filled corners and circles are
+// pictures of a quarter disc with its exact coverage per pixel (renderers
+// that run on the CPU blend ImGui's one-pixel polygon fringe unevenly, so
+// small circles showed as octagons); rounded pictures keep a polygon outline
+// with as many segments as their size on screen needs.
 #include <imgui.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace qv::desktop {
 
@@ -13,9 +18,11 @@ inline constexpr float kRoundEdgeError = 0.1f;
 // four, so that each quarter of a rounded corner gets the same share.
 int circleSegments(float radiusPx);
 
-// Anti-aliased fills (when the draw list has anti-aliased fill on).
-void fillCircle(ImDrawList& dl, ImVec2 centre, float radius, ImU32 colour);
-void fillRoundedRect(ImDrawList& dl, ImVec2 min, ImVec2 max, float radius, ImU32 colour);
+// The top left quarter of a disc of this radius (whole pixels), row by row:
+// for each of radius x radius pixels the share of it inside the circle
+// centred on the quarter's bottom right corner, 0..255.
+std::vector<uint8_t> cornerCoverage(int radius);
+
 // A picture filling a rounded rectangle, tinted.
 void imageRounded(ImDrawList& dl, ImTextureID texture, ImVec2 min, ImVec2 max, float radius,
                   ImU32 tint);

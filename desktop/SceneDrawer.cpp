@@ -110,32 +110,50 @@ class Drawer {
     void fill(const Rect& r, Color c, float radius, float alpha) {
         if (c.a * alpha <= 0) return;
         const float rounding = std::min(radius, std::min(r.w, r.h) / 2) * env_.scale;
-        if (!env_.solids) {
-            fillRoundedRect(dl_, pmin(r), pmax(r), rounding, col(c, alpha));
-            return;
-        }
-        // Snapped to whole pixels: the straight parts become renderer rectangle
-        // fills, only the corners stay (anti-aliased) triangles.
         const ImVec2 a = pmin(r), b = pmax(r);
-        const int x0 = static_cast<int>(std::lround(a.x)), y0 = static_cast<int>(std::lround(a.y));
-        const int x1 = static_cast<int>(std::lround(b.x)), y1 = static_cast<int>(std::lround(b.y));
-        if (x1 <= x0 || y1 <= y0) return;
-        const int rr =
-            std::min({static_cast<int>(std::lround(rounding)), (x1 - x0) / 2, (y1 - y0) / 2});
-        const ImU32 packed = col(c, alpha);
-        solid(x0 + rr, y0, x1 - x0 - 2 * rr, rr, packed);
-        solid(x0, y0 + rr, x1 - x0, y1 - y0 - 2 * rr, packed);
-        solid(x0 + rr, y1 - rr, x1 - x0 - 2 * rr, rr, packed);
-        if (rr <= 0) return;
-        const int cx[] = {x0, x1 - rr, x0, x1 - rr}, cy[] = {y0, y0, y1 - rr, y1 - rr};
-        const int dx[] = {0, -rr, 0, -rr}, dy[] = {0, 0, -rr, -rr};
-        for (int i = 0; i < 4; ++i) {
-            const ImVec2 cmin(static_cast<float>(cx[i]), static_cast<float>(cy[i]));
-            dl_.PushClipRect(cmin, ImVec2(cmin.x + rr, cmin.y + rr), true);
-            const float cr = static_cast<float>(rr);
-            fillCircle(dl_, ImVec2(cmin.x + dx[i] + cr, cmin.y + dy[i] + cr), cr, packed);
-            dl_.PopClipRect();
-        }
+        fillPixels(static_cast<int>(std::lround(a.x)), static_cast<int>(std::lround(a.y)),
+                   static_cast<int>(std::lround(b.x)), static_cast<int>(std::lround(b.y)),
+                   static_cast<int>(std::lround(rounding)), col(c, alpha));
+    }
+
+    void fillCircle(ImVec2 centre, float radius, ImU32 packed) {
+        const int rr = std::max(1, static_cast<int>(std::lround(radius)));
+        const int x0 = static_cast<int>(std::lround(centre.x)) - rr;
+        const int y0 = static_cast<int>(std::lround(centre.y)) - rr;
+        fillPixels(x0, y0, x0 + 2 * rr, y0 + 2 * rr, rr, packed);
+    }
+
+    // A rectangle snapped to whole pixels: the straight parts are plain fills
+    // (renderer rectangles when there are solids, far cheaper than triangles
+    // on software renderers), each rounded corner a quarter-disc picture.
+    void fillPixels(int x0, int y0, int x1, int y1, int radius, ImU32 packed) {
+        if (x1 <= x0 || y1 <= y0 || (packed & IM_COL32_A_MASK) == 0) return;
+        const int rr = std::min({radius, (x1 - x0) / 2, (y1 - y0) / 2});
+        SDL_Texture* corner = rr > 0 ? env_.textures->cornerMask(rr) : nullptr;
+        const int c = corner ? rr : 0;
+        rect(x0 + c, y0, x1 - x0 - 2 * c, c, packed);
+        rect(x0, y0 + c, x1 - x0, y1 - y0 - 2 * c, packed);
+        rect(x0 + c, y1 - c, x1 - x0 - 2 * c, c, packed);
+        if (!corner) return;
+        const float l = static_cast<float>(x0), t = static_cast<float>(y0);
+        const float rgt = static_cast<float>(x1), btm = static_cast<float>(y1);
+        const float k = static_cast<float>(c);
+        // The mask is the top left corner; the others are it mirrored.
+        dl_.AddImage(corner, ImVec2(l, t), ImVec2(l + k, t + k), ImVec2(0, 0), ImVec2(1, 1),
+                     packed);
+        dl_.AddImage(corner, ImVec2(rgt - k, t), ImVec2(rgt, t + k), ImVec2(1, 0), ImVec2(0, 1),
+                     packed);
+        dl_.AddImage(corner, ImVec2(l, btm - k), ImVec2(l + k, btm), ImVec2(0, 1), ImVec2(1, 0),
+                     packed);
+        dl_.AddImage(corner, ImVec2(rgt - k, btm - k), ImVec2(rgt, btm), ImVec2(1, 1), ImVec2(0, 0),
+                     packed);
+    }
+
+    void rect(int x, int y, int w, int h, ImU32 packed) {
+        if (w <= 0 || h <= 0) return;
+        if (env_.solids) return solid(x, y, w, h, packed);
+        dl_.AddRectFilled(ImVec2(static_cast<float>(x), static_cast<float>(y)),
+                          ImVec2(static_cast<float>(x + w), static_cast<float>(y + h)), packed);
     }
 
     void solid(int x, int y, int w, int h, ImU32 c) {
@@ -212,8 +230,8 @@ class Drawer {
         for (const Spark& s : burnSparks(p, burn.sparks, burn.seed)) {
             const ImVec2 c = px(r.x + s.x * r.w, r.y + s.y * r.h);
             const float rad = std::max(1.f, s.radius * r.w * env_.scale);
-            fillCircle(dl_, c, rad * 2.2f, col(Color{1, 0.45f, 0.1f, 0.35f}, s.alpha * item.alpha));
-            fillCircle(dl_, c, rad, col(Color{1, 0.9f, 0.55f, 1}, s.alpha * item.alpha));
+            fillCircle(c, rad * 2.2f, col(Color{1, 0.45f, 0.1f, 0.35f}, s.alpha * item.alpha));
+            fillCircle(c, rad, col(Color{1, 0.9f, 0.55f, 1}, s.alpha * item.alpha));
         }
     }
 
@@ -245,8 +263,7 @@ class Drawer {
         fill(track, c, h / 2, item.alpha);
         const float knobR = h / 2 - 2;
         const float kx = v.isOn ? track.right() - h / 2 : track.x + h / 2;
-        fillCircle(dl_, px(kx, track.y + h / 2), knobR * env_.scale,
-                   col(Color{1, 1, 1, 1}, item.alpha));
+        fillCircle(px(kx, track.y + h / 2), knobR * env_.scale, col(Color{1, 1, 1, 1}, item.alpha));
     }
 
     void drawScroll(const LaidOutView& item, const SceneLayout& layout) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "desktop/BurnFrame.h"
+#include "desktop/RoundShapes.h"
 
 namespace qv::desktop {
 namespace {
@@ -18,6 +19,24 @@ bool sameImage(const std::weak_ptr<const Image>& held, const std::shared_ptr<con
 TextureCache::~TextureCache() {
     for (auto& [k, e] : pictures_) SDL_DestroyTexture(e.texture);
     for (auto& [k, b] : burns_) SDL_DestroyTexture(b.texture);
+    for (auto& [k, t] : corners_) SDL_DestroyTexture(t);
+}
+
+SDL_Texture* TextureCache::cornerMask(int radius) {
+    if (radius <= 0) return nullptr;
+    auto it = corners_.find(radius);
+    if (it != corners_.end()) return it->second;
+    const std::vector<uint8_t> alpha = cornerCoverage(radius);
+    std::vector<uint8_t> rgba(alpha.size() * 4, 255);
+    for (size_t i = 0; i < alpha.size(); ++i) rgba[i * 4 + 3] = alpha[i];
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32,
+                                         SDL_TEXTUREACCESS_STATIC, radius, radius);
+    if (!tex) return nullptr;
+    SDL_UpdateTexture(tex, nullptr, rgba.data(), radius * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);  // drawn one to one
+    corners_.emplace(radius, tex);
+    return tex;
 }
 
 SDL_Texture* TextureCache::picture(const std::shared_ptr<const Image>& image, bool crisp) {

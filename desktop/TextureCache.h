@@ -27,6 +27,9 @@ class TextureCache {
     // Texture of a picture burnt to progress p (0..1).
     SDL_Texture* burning(const std::shared_ptr<const Image>& image, const BurnEffect& effect,
                          float progress);
+    // A quarter disc of this radius (output pixels), white with its coverage
+    // as alpha, top left corner up; kept for the life of the cache.
+    SDL_Texture* cornerMask(int radius);
     // Call after each drawn frame: forgets what went unused for a few frames.
     void endFrame();
     size_t size() const { return pictures_.size() + burns_.size(); }
@@ -50,6 +53,7 @@ class TextureCache {
     SDL_Renderer* renderer_;
     std::unordered_map<const Image*, Entry> pictures_;
     std::unordered_map<const Image*, Burn> burns_;
+    std::unordered_map<int, SDL_Texture*> corners_;
     uint64_t frame_ = 0;
 };
 
