@@ -33,8 +33,22 @@ void InputRouter::clearPress() {
 void InputRouter::pointerDown(Vec2 p) {
     ++events_;
     pointerDown_ = true;
-    const SceneLayout layout = layoutNow();
-    const HitResult hit = hitTest(layout, p);
+    SceneLayout layout = layoutNow();
+    HitResult hit = hitTest(layout, p);
+    // A press outside the field being edited ends its edit at once (unless
+    // typed text still waits for the editor), so that a control the end of
+    // the edit enables (Send after a note is typed) takes this very press.
+    if (editTarget_ && hit.target != editTarget_ && !feed_.pending()) {
+        View* edited = editTarget_;
+        editTarget_ = nullptr;
+        blur_ = endedOnPress_ = true;
+        if (isMember(layout, edited)) {
+            edited->endEdit();
+            edited->focused = false;
+            layout = layoutNow();
+            hit = hitTest(layout, p);
+        }
+    }
     pressTarget_ = hit.target;
     pressKind_ = hit.target ? hit.target->kind : ViewKind::Node;
     pressScroll_ = hit.scroll;
@@ -221,7 +235,7 @@ void InputRouter::tick(double dtMs, bool editing) {
 }
 
 void InputRouter::rendered(bool editing) {
-    blur_ = false;
+    blur_ = endedOnPress_ = false;
     if (!editing && !editorPressed_ && !feed_.pending()) editTarget_ = nullptr;
 }
 
@@ -233,6 +247,7 @@ Interaction InputRouter::interaction() const {
                      : nullptr;
     ui.editing = editTarget_;
     ui.blur = blur_;
+    ui.blurEnded = endedOnPress_;
     return ui;
 }
 

@@ -59,6 +59,7 @@ class InputRouter {
     bool pointerDown_ = false;
     bool dragging_ = false;
     bool blur_ = false;
+    bool endedOnPress_ = false;  // the blurred field's edit already ended
     Vec2 pressPoint_, lastPoint_;
     int64_t lastMoveMs_ = 0;
     int touches_ = 0;

@@ -143,6 +143,10 @@ void RenderContext::render(RenderMode mode, const Interaction& ui, ImGuiFeed* fe
     env.renderer = renderer_;
     env.solids = &solids;
     drawScene(layout, env);
+    if (live && ui.blur && ui.blurEnded && activeEditor)  // ended once already, by the press
+        std::erase_if(actions, [activeEditor](const EditAction& a) {
+            return a.view == activeEditor && a.kind == EditAction::EndEdit;
+        });
     ImGui::End();
     ImGui::Render();
     io.Fonts->ClearTexData();  // the texture holds the glyphs; the CPU copy is not needed

@@ -29,6 +29,7 @@ struct Interaction {
     const View* pressed = nullptr;  // button or toggle held down under the pointer
     const View* editing = nullptr;  // input field that should get the editor
     bool blur = false;              // the editor lets go of its field this frame
+    bool blurEnded = false;         // ...whose edit has already been ended
 };
 
 // Changes the editor made, applied to the views after the frame is drawn (the

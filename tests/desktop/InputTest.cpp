@@ -216,6 +216,42 @@ TEST(TextEditor, CharacterLimitAndPasteAndFocusLoss) {
     EXPECT_FALSE(rig.surface->context().editing());
 }
 
+// A button the end of an edit enables (Send once a note is typed) takes the
+// press that ends the edit: one click, not two; the edit ends once.
+TEST(TextEditor, PressThatEndsTheEditReachesTheButtonItEnables) {
+    std::vector<std::string> ends;
+    int sent = 0;
+    EditorRig rig;
+    View* field = nullptr;
+    View* send = nullptr;
+    rig.app = appWithScene([&](View& root) {
+        field = &ui::input(root, "MsgInput", "Write a note", {0, 100}, {300, 50});
+        send = &ui::button(root, "Send", "Send", {0, -100}, {200, 50}, Color::rgb255(72, 106, 138));
+        send->interactable = false;
+        field->onEndEdit.push_back([&](const std::string& t) {
+            ends.push_back(t);
+            send->interactable = !t.empty();
+        });
+        ui::onClick(*send, [&] { ++sent; });
+    });
+    rig.surface = std::make_unique<SoftwareSurface>(*rig.app);
+    rig.router = std::make_unique<InputRouter>(*rig.app);
+    rig.frame();
+    rig.router->pointerDown(at(0, 100));
+    rig.router->pointerUp(at(0, 100));
+    rig.frames(3);
+    rig.router->text("Hallo");
+    rig.frames(2);
+    ASSERT_EQ(field->text, "Hallo");
+    rig.router->pointerDown(at(0, -100));  // a quick click: no frame between
+    rig.router->pointerUp(at(0, -100));
+    rig.frames(3);
+    EXPECT_EQ(sent, 1);
+    EXPECT_EQ(ends, (std::vector<std::string>{"Hallo"}));
+    EXPECT_FALSE(rig.surface->context().editing());
+    EXPECT_FALSE(field->focused);
+}
+
 TEST(TextEditor, FieldHiddenWhileEditingLetsTheEditorGo) {
     EditorRig rig;
     View* field = nullptr;
