@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "platform/engine/View.h"
+#include "platform/theme/Theme.h"
 
 namespace qv {
 
@@ -22,8 +23,8 @@ inline constexpr std::string_view NotSaved = "Could not be saved. Please try aga
 // The wallet pop-up after the fifth wrong PIN of a payment.
 inline constexpr std::string_view WalletPinWrong = "PIN Wrong. Please re-try.";
 
-inline const Color kPromptColor{1, 1, 1, 1};  // white
-inline const Color kErrorColor{1, 0, 0, 1};   // red
+inline const Color kPromptColor{1, 1, 1, 1};          // white
+inline const Color kErrorColor = theme::kStartError;  // a light red: 6.6:1 on the pads' navy
 
 // Sets the prompt text: white, or red for an error.
 void show(View* prompt, std::string_view text, bool error = false);

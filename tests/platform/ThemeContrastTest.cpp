@@ -29,6 +29,7 @@ TEST(ThemeContrast, TextColoursOnTheirSurfaces) {
         {"label on the danger colour", white, kDanger},
         {"\"Copied\" and \"Saved\"", kSuccessInk, kCard},
         {"start scene: muted", kStartMuted, kStartBackground},
+        {"start scene: errors and wrong-PIN prompts", kStartError, kStartBackground},
         {"start scene: primary button", white, kStartPrimary},
         {"start scene: ink on white", kStartInk, white},
     };
