@@ -4,12 +4,19 @@
 #include "contacts/tags/ColorDefinition.h"
 #include "identity/prefs/PrefKeys.h"
 #include "messaging/MessagingState.h"
+#include "platform/theme/Contrast.h"
+#include "platform/theme/Theme.h"
 
 namespace qv {
 namespace {
 
+// Group colours are light and dark: the label stays white where it reads,
+// and turns to ink on the yellow and green groups.
 void paint(View* button, Color c) {
-    if (button) button->color = c;
+    if (!button) return;
+    button->color = c;
+    if (View* label = button->child("Text"))
+        label->textColor = theme::readableOn(c, Color{1, 1, 1, 1}, theme::kInk);
 }
 
 }  // namespace

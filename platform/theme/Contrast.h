@@ -24,4 +24,13 @@ inline double contrastRatio(Color a, Color b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
+// The label colour for text on a background chosen at run time (a friend's
+// group colour): the preferred one when it reads at 4.5:1, else whichever of
+// the two reads better.
+inline Color readableOn(Color background, Color preferred, Color fallback) {
+    if (contrastRatio(preferred, background) >= kMinTextContrast) return preferred;
+    return contrastRatio(fallback, background) > contrastRatio(preferred, background) ? fallback
+                                                                                      : preferred;
+}
+
 }  // namespace qv::theme

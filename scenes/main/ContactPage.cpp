@@ -317,13 +317,13 @@ AddFriendTab buildAddFriendTab(View& add, View& popup, AppProcess& app) {
     ui::text(qrInfo, "CodeLabel", "Friend code", {-100, 58}, {120, 22}, 14, kMuted,
              TextAlign::Left);
     View& code =
-        ui::input(qrInfo, "FriendCodeInput", "Paste or scan a friend code", {0, 22}, {310, 48});
+        ui::input(qrInfo, "FriendCodeInput", "Paste or scan a friend code", {0, 16}, {310, 60});
     code.fontSize = 13;
-    View& paste = ui::button(qrInfo, "PasteBtn", "Paste", {-80, -30}, {150, 40}, kSoft, kAccent);
+    View& paste = ui::button(qrInfo, "PasteBtn", "Paste", {-80, -42}, {150, 40}, kSoft, kAccent);
     View& scan =
-        ui::button(qrInfo, "ScanBtn", "Scan QR picture", {80, -30}, {150, 40}, kSoft, kAccent);
-    ui::text(qrInfo, "ErrorText", "", {0, -66}, {310, 22}, 14, kDanger).setActive(false);
-    View& noCode = ui::text(qrInfo, "NoCodeText", "No QR code found in that picture.", {0, -66},
+        ui::button(qrInfo, "ScanBtn", "Scan QR picture", {80, -42}, {150, 40}, kSoft, kAccent);
+    ui::text(qrInfo, "ErrorText", "", {0, -78}, {310, 22}, 14, kDanger).setActive(false);
+    View& noCode = ui::text(qrInfo, "NoCodeText", "No QR code found in that picture.", {0, -78},
                             {310, 22}, 14, kDanger);
     noCode.setActive(false);
 
@@ -428,7 +428,7 @@ void buildOwnCodeTab(View& add, AppProcess& app) {
         ui::text(mine, "MyCodeText", "", {0, -62}, {330, 68}, theme::kFriendCodeFont, kInk);
     myCode.multiline = true;
     View& copy = ui::button(mine, "CopyBtn", "Copy code", {-80, -140}, {150, 44}, kSoft, kAccent);
-    ui::text(copy, "CopiedText", "Copied", {0, 34}, {150, 20}, 13, theme::kSuccessInk)
+    ui::text(copy, "CopiedText", "Copied", {0, 34}, {150, 20}, 14, theme::kSuccessInk)
         .setActive(false);
     View& share = ui::button(mine, "ShareBtn", "Share code", {80, -140}, {150, 44}, kAccent);
     View& shareImg =

@@ -55,12 +55,12 @@ View& picture(View& parent, const char* name, Color color) {
 View& buildInboxRowTemplate(View& templates) {
     View& row = ui::button(templates, "InboxRow", "", {}, {360, 54}, ui::kWhite, kInk, 12);
     row.child("Text")->setActive(false);
-    ui::text(row, "NickName", "", {-70, 10}, {200, 24}, 17, kInk, TextAlign::Left);
-    ui::text(row, "Timestamp", "", {-70, -14}, {200, 18}, 12, Color::rgb255(120, 130, 140),
-             TextAlign::Left);
-    ui::text(row, "FromAddress", "", {60, -14}, {150, 18}, 9, Color::rgb255(150, 155, 160),
-             TextAlign::Right);
-    badge(row, "Image", {150, 8});
+    // Name and time on the first line, the whole address on the second, in
+    // one line of small muted text (it was two lines at 9 px).
+    ui::text(row, "NickName", "", {-80, 11}, {180, 24}, 17, kInk, TextAlign::Left);
+    ui::text(row, "Timestamp", "", {68, 11}, {120, 18}, 12, theme::kMuted, TextAlign::Right);
+    ui::text(row, "FromAddress", "", {-4, -14}, {340, 16}, 11, theme::kMuted, TextAlign::Left);
+    badge(row, "Image", {154, 10});
     View& info = ui::text(row, "MessageInfoList", "", {}, {1, 1}, 1, ui::kClear);
     info.setActive(false);  // data, not for display
     row.add<FriendOrder>();
@@ -70,16 +70,17 @@ View& buildInboxRowTemplate(View& templates) {
 
 View& buildSendFailedRowTemplate(View& templates) {
     View& row = ui::panel(templates, "SendFailedRow", ui::kWhite, {}, {360, 54}, 12);
-    ui::text(row, "Nickname", "", {-80, 12}, {180, 22}, 16, kInk, TextAlign::Left);
-    ui::text(row, "Time", "", {-80, -12}, {180, 18}, 12, Color::rgb255(120, 130, 140),
-             TextAlign::Left);
-    ui::text(row, "TargetAddress", "", {40, 12}, {120, 16}, 8, Color::rgb255(150, 155, 160),
-             TextAlign::Right);
-    ui::text(row, "Thash", "", {40, -12}, {120, 16}, 8, Color::rgb255(150, 155, 160),
-             TextAlign::Right);
-    ui::button(row, "ResendBtn", "Resend", {130, 12}, {80, 24}, kButton, ui::kWhite, 8);
-    ui::button(row, "DismissBtn", "Dismiss", {130, -14}, {80, 24}, Color::rgb255(140, 140, 140),
-               ui::kWhite, 8);
+    ui::text(row, "Nickname", "", {-70, 12}, {200, 22}, 16, kInk, TextAlign::Left);
+    ui::text(row, "Time", "", {-70, -12}, {200, 18}, 12, theme::kMuted, TextAlign::Left);
+    // The address and the note's hash are the row's data; a person knows the
+    // note by its friend and time (at 8 px beside the buttons they were unreadable).
+    ui::text(row, "TargetAddress", "", {40, 12}, {120, 16}, 8, kInk).setActive(false);
+    ui::text(row, "Thash", "", {40, -12}, {120, 16}, 8, kInk).setActive(false);
+    View& resend = ui::button(row, "ResendBtn", "Resend", {124, 12}, {92, 24}, kButton);
+    ui::label(resend).fontSize = 14;
+    View& dismiss =
+        ui::button(row, "DismissBtn", "Dismiss", {124, -14}, {92, 24}, theme::kSoft, kButton);
+    ui::label(dismiss).fontSize = 14;
     row.setActive(false);
     return row;
 }
@@ -102,7 +103,7 @@ View& buildInbox(View& message, AppProcess& app, MessagingViews& views, View& ro
     View& noMessage =
         ui::text(main, "NoMessage", "No message", {0, 0}, {300, 40}, 18, theme::kMuted);
     View& ghost = ui::text(main, "GhostPopup", "Nothing is waiting for you.", {0, -40}, {300, 30},
-                           14, Color::rgb255(160, 168, 176));
+                           14, theme::kMuted);
     ghost.setActive(false);
     views.NoMessage = &noMessage;
 
@@ -141,7 +142,7 @@ void buildSendFailedList(View& message, AppProcess& app, MessagingViews& views, 
     View& failed = ui::page(message, "SendFailedMessageList", Color::rgb255(240, 243, 247));
     addScreenAnimation(failed, app);
     failed.setActive(false);
-    ui::text(failed, "Title", "Not delivered", {0, 360}, {300, 40}, 24, kInk);
+    ui::text(failed, "Title", "Not sent", {0, 360}, {300, 40}, 24, kInk);
     View& failedBack = mainlayout::backButton(failed);
     auto& backToInbox = failedBack.add<NextBackButton>(app);
     backToInbox.CurrentPage = &failed;
@@ -167,8 +168,8 @@ void buildSendFailedList(View& message, AppProcess& app, MessagingViews& views, 
     View& menuList = ui::panel(menu, "DropdownContainer", Color::rgb255(226, 230, 236), {-80, -50},
                                {200, 56}, 14);
     menuList.scale.y = 0;
-    View& failedEntry = ui::button(menuList, "SendFailedEntry", "Notes not sent", {}, {184, 44},
-                                   ui::kWhite, kInk, 12);
+    View& failedEntry =
+        ui::button(menuList, "SendFailedEntry", "Not sent", {}, {184, 44}, ui::kWhite, kInk, 12);
     auto& editMenu = menu.add<EditDropdown>(app);
     ui::onClick(menuBtn, [&editMenu] { editMenu.OnClickPlusButton(); });
     auto& toFailed = failedEntry.add<DropDownNavigate>(app);
@@ -239,7 +240,7 @@ ReadingScreen layoutReadingScreen(View& message, AppProcess& app, MessagingViews
 
     r.confirm = &ui::button(see, "ConfirmBtn", "Confirm", {0, -215}, {300, 52}, kButton);
     r.reply = &ui::button(see, "RePlyBtn", "Reply", {-80, -215}, {140, 52}, kButton);
-    r.exit = &ui::button(see, "Exit", "Exit", {80, -215}, {140, 52}, Color::rgb255(120, 130, 140));
+    r.exit = &ui::button(see, "Exit", "Exit", {80, -215}, {140, 52}, theme::kMuted);
     r.reply->setActive(false);
     r.exit->setActive(false);
     View& addUnknown = ui::button(see, "AddUnkownFriend", "Add as friend", {0, -275}, {200, 40},
@@ -265,7 +266,7 @@ void buildReportPopups(View& see, View& reportBtn, AppProcess& app, MessagingVie
     addScreenAnimation(blockPopup, app);
     View& blockCard = ui::panel(blockPopup, "Card", ui::kWhite, {}, {320, 260}, 16);
     ui::text(blockCard, "Question", "Report this sender as spam?", {0, 80}, {280, 30}, 17, kInk);
-    View& target = ui::text(blockCard, "ReportTargetAddress", "", {0, 30}, {290, 40}, 10, kInk);
+    View& target = ui::text(blockCard, "ReportTargetAddress", "", {0, 26}, {290, 48}, 13, kInk);
     View& doReport =
         ui::button(blockCard, "ReportConfirmBtn", "Report", {70, -80}, {120, 44}, kRed);
     View& cancel = ui::button(blockCard, "CancelBtn", "Cancel", {-70, -80}, {120, 44}, kButton);

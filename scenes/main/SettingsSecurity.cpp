@@ -31,6 +31,26 @@ View& entry(View& parent, const std::string& name, const std::string& title,
     return row;
 }
 
+// The notifications notice sits over the pages, just above the tab bar,
+// where it would cover the pad's last row: it steps aside while the PIN page
+// is open and comes back when it closes.
+struct NoticeStepsAside : Component {
+    AppProcess* app = nullptr;
+    View* hidden = nullptr;
+    void onEnable() override {
+        View* root = app->scenes().root();
+        View* notice = root ? root->find("MainCanvas/AndroidPushAlert") : nullptr;
+        if (notice && notice->activeSelf()) {
+            notice->setActive(false);
+            hidden = notice;
+        }
+    }
+    void onDisable() override {
+        if (hidden && !hidden->destroyed()) hidden->setActive(true);
+        hidden = nullptr;
+    }
+};
+
 View& buildPinChange(View& security, AppProcess& app) {
     View& page = ui::page(security, "PinChangePage", dark::kBackground);
     addScreenAnimation(page, app);
@@ -40,6 +60,7 @@ View& buildPinChange(View& security, AppProcess& app) {
     nav.CurrentPage = &page;
     ui::onClick(back, [&nav] { nav.CloseCurrentPage(); });
     pad::header(page, "Change PIN", "Your wallets move to the new PIN too");
+    page.add<NoticeStepsAside>().app = &app;
 
     pad::PadViews views = pad::build(page, "PinPad");
     auto& change = views.pad->add<PinChange>(app);

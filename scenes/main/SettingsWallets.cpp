@@ -89,6 +89,14 @@ void buildWalletSettings(View& settings, AppProcess& app) {
     if (!security) return;
     View& open = ui::button(*security, "WalletsBtn", "Wallets and their keys",
                             {0, kContentTop - 260}, {350, 56}, kCard, kInk, 14);
+    // Among the entries: under the PIN page and the key pop-up, which cover
+    // the page when open (built last, it was drawn over the PIN pad).
+    const auto& entries = security->children();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i]->name == "PinChangePage") {
+            open.setSiblingIndex(i);
+            break;
+        }
     auto& toList = open.add<NextBackButton>(app);
     toList.CurrentPage = security;
     toList.NextPage = &page;

@@ -27,10 +27,10 @@ void buildWriteMessage(View& contact, AppProcess& app) {
 
     View& input = ui::input(write, "MsgInput", "Write your note", {0, 120}, {350, 360});
     input.multiline = true;
-    View& bytes = ui::text(write, "ByteLimit", "Byte : 0/200", {110, -80}, {140, 24}, 13,
+    View& bytes = ui::text(write, "ByteLimit", "Byte : 0/200", {110, -88}, {140, 24}, 13,
                            theme::kMuted, TextAlign::Right);
     // Pastes at the end of the note; the byte limit cuts what does not fit.
-    View& paste = ui::button(write, "PasteBtn", "Paste", {-125, -80}, {100, 34}, kButton);
+    View& paste = ui::button(write, "PasteBtn", "Paste", {-125, -88}, {100, 34}, kButton);
     ui::label(paste).fontSize = 15;
     ui::onClick(paste, [&app, &input] {
         if (!app.clipboard) return;

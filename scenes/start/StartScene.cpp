@@ -129,15 +129,15 @@ void buildSignIn(View& canvas, AppProcess& app, Pages& pages) {
     View& input = ui::input(panel, "PrivateKeyInput", "Private key", {0, 140}, {340, 120});
     input.multiline = true;
     input.fontSize = 16;
-    View& bytes = ui::text(panel, "ShowPrivateKeyByte", "Bytes : 0/64", {110, 62}, {120, 22}, 14,
+    View& bytes = ui::text(panel, "ShowPrivateKeyByte", "Bytes : 0/64", {110, 52}, {120, 22}, 14,
                            kMuted, TextAlign::Right);
     View& paste =
-        ui::button(panel, "PasteBtn", "Paste", {-125, 62}, {90, 34}, kSurface, kWhite, 17);
+        ui::button(panel, "PasteBtn", "Paste", {-125, 52}, {90, 34}, kSurface, kWhite, 17);
     ui::label(paste).fontSize = 15;
     ui::onClick(paste, [&app, &input] {
         if (app.clipboard) input.setInputText(app.clipboard->getText());
     });
-    View& error = ui::text(panel, "ErrorMsg", "", {0, 18}, {340, 40}, 15, kError);
+    View& error = ui::text(panel, "ErrorMsg", "", {0, 8}, {340, 40}, 15, kError);
     error.setActive(false);
 
     ui::text(panel, "Note", "The key stays on this phone. Next you choose a PIN that unlocks it.",

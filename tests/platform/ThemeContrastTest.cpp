@@ -37,5 +37,19 @@ TEST(ThemeContrast, TextColoursOnTheirSurfaces) {
         EXPECT_GE(contrastRatio(p.text, p.surface), kMinTextContrast) << p.what;
 }
 
+// Labels on the group colours (the reading screen's buttons take the sender's).
+TEST(ThemeContrast, LabelsOnRunTimeBackgroundsStayReadable) {
+    const Color white = Color::rgb255(255, 255, 255);
+    for (Color group :
+         {Color::rgb255(32, 56, 78), Color::rgb255(200, 63, 75), Color::rgb255(227, 186, 10),
+          Color::rgb255(64, 168, 88), Color::rgb255(120, 93, 226), kAccent}) {
+        const Color label = readableOn(group, white, kInk);
+        EXPECT_GE(contrastRatio(label, group), kMinTextContrast)
+            << group.r << " " << group.g << " " << group.b;
+    }
+    EXPECT_EQ(readableOn(kAccent, white, kInk), white) << "white stays where it reads";
+    EXPECT_EQ(readableOn(Color::rgb255(227, 186, 10), white, kInk), kInk);
+}
+
 }  // namespace
 }  // namespace qv::theme

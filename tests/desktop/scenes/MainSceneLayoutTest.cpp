@@ -100,3 +100,40 @@ TEST(MainSceneLayout, NoticeTextKeepsClearOfItsAccentBarAndButton) {
 
 }  // namespace
 }  // namespace qv::desktop
+
+namespace qv::desktop {
+namespace {
+
+// The PIN page covers the whole security page: no entry built after it shows
+// through or takes a tap, and the notice over the tab bar does not cover the
+// pad's last row (it comes back when the page closes).
+TEST(MainSceneLayout, PinChangePageLiesOverTheSecurityPageAndTheNotice) {
+    Lists lists(0);
+    View& notice = lists.at("MainCanvas/AndroidPushAlert");
+    notice.setActive(true);
+    lists.phone.tap("MainCanvas/BottomBar/SettingsTab");
+    lists.phone.tap("MainCanvas/Settings/SettingsMain/SettingsList/SecurityEntry");
+    lists.phone.run(1000);
+    lists.phone.tap("MainCanvas/Settings/Security/ChangePinBtn");
+    lists.phone.run(1000);
+    const SceneLayout layout = layoutScene(lists.phone.root());
+    View& page = lists.at("MainCanvas/Settings/Security/PinChangePage");
+    for (const char* entry : {"WalletsBtn", "ChangePinBtn", "PrivateKeyBtn"}) {
+        const LaidOutView* item =
+            layout.find(&lists.at("MainCanvas/Settings/Security/" + std::string(entry)));
+        if (!item) continue;
+        const Vec2 c{item->rect.x + item->rect.w / 2, item->rect.y + item->rect.h / 2};
+        const View* hit = hitTest(layout, c).target;
+        bool onPage = false;
+        for (const View* p = hit; p; p = p->parent()) onPage |= p == &page;
+        EXPECT_TRUE(hit == nullptr || onPage) << entry << " shows through the PIN page";
+        EXPECT_LT(item, layout.find(&page)) << entry << " is drawn over it";
+    }
+    EXPECT_FALSE(notice.activeInHierarchy()) << "the notice would cover the pad's last row";
+    lists.phone.tap("MainCanvas/Settings/Security/PinChangePage/BackBtn");
+    lists.phone.run(1000);
+    EXPECT_TRUE(notice.activeInHierarchy()) << "and it comes back";
+}
+
+}  // namespace
+}  // namespace qv::desktop
