@@ -25,9 +25,9 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
                              {0, entries ? -180.f : 20.f}, {358, 72}, ui::kWhite, kInk, 16);
     ui::label(entry).setActive(false);
     ui::text(entry, "Title", "Blocked accounts", {-10, 12}, {300, 24}, 17, kInk, TextAlign::Left);
-    ui::text(entry, "Hint", "Unblock senders", {-10, -14}, {300, 20}, 13,
-             Color::rgb255(120, 130, 145), TextAlign::Left);
-    ui::text(entry, "Chevron", "\u203a", {160, 0}, {20, 30}, 22, Color::rgb255(120, 130, 145));
+    ui::text(entry, "Hint", "Unblock senders", {-10, -14}, {300, 20}, 13, theme::kMuted,
+             TextAlign::Left);
+    ui::text(entry, "Chevron", "\u203a", {160, 0}, {20, 30}, 22, theme::kMuted);
 
     View& panel = ui::page(friends, "BlockedAccountPanel", Color::rgb255(240, 243, 247));
     addScreenAnimation(panel, app);
@@ -43,12 +43,13 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
     row.child("Text")->setActive(false);
     ui::text(row, "Address", "", {}, {340, 30}, 11, kInk);
 
-    View& list = ui::scrollArea(panel, "BlockedAccountList", {0, 40}, {370, 520});
-    View& rows = ui::node(list.at("Viewport"), "BlockeAccountListPanel", {0, 100}, {370, 320});
-
-    View& input =
-        ui::input(panel, "UnblockInput", "Address or friend code", {-50, -280}, {260, 48});
-    View& unblock = ui::button(panel, "UnblockBtn", "Unblock", {135, -280}, {100, 48}, kButton);
+    // Unblocking by code at the top, the list below it: at the bottom the
+    // field lay under the notifications notice and the tab bar.
+    View& input = ui::input(panel, "UnblockInput", "Address or friend code", {-50, 296}, {260, 48});
+    View& unblock = ui::button(panel, "UnblockBtn", "Unblock", {135, 296}, {100, 48}, kButton);
+    View& list = ui::scrollArea(panel, "BlockedAccountList", {0, 10}, {370, 500});
+    // Row 0 sits at y = 130 in the list: 15 px under the viewport's top.
+    View& rows = ui::node(list.at("Viewport"), "BlockeAccountListPanel", {0, 80}, {370, 320});
     ui::onClick(unblock, [&app, &input] { unblockTyped(app, input); });
 
     ui::onClick(entry, [&panel] { panel.setActive(true); });
@@ -60,11 +61,6 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
     blocked.UnblockInput = &input;
     messagingState(app).blocked = &blocked;
     panel.add<GetBlockedUser>(app);
-
-    // The way in, beside the other friend settings.
-    View& open = ui::button(friends, "BlockedAccountsBtn", "Blocked accounts", {0, -330}, {320, 48},
-                            kButton);
-    ui::onClick(open, [&panel] { panel.setActive(true); });
 }
 
 }  // namespace qv
