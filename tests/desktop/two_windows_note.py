@@ -213,11 +213,8 @@ def road(app, server, shots, work):
         ann.type_into(WRITE + "/MsgInput", NOTE)
         if shots:
             ann.ask(f"screenshot {shots}/ann-compose.png")
-        # The first click ends the edit, which makes the send button usable;
-        # the second sends.
-        ann.click(WRITE + "/QuorvelBtn")
-        ann.until(lambda: ann.ask("dump " + WRITE + "/QuorvelBtn")[0]["dump"]["interactable"],
-                  "the send button usable")
+        # One click: it ends the edit, which makes the send button usable, and
+        # that same click sends.
         ann.click(WRITE + "/QuorvelBtn")
         ann.hidden(WRITE)
 
