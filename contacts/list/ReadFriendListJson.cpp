@@ -138,7 +138,7 @@ void ReadFriendListJson::showTable() {
 
 // A selection that could not be stored opens nothing: the screen would
 // show, or write to, the friend selected before.
-static bool select(AppProcess& app, FriendListSyncer& sync) {
+static bool storeSelection(AppProcess& app, FriendListSyncer& sync) {
     try {
         sync.UpdateFriendData();
         return true;
@@ -149,12 +149,12 @@ static bool select(AppProcess& app, FriendListSyncer& sync) {
 }
 
 void ReadFriendListJson::GoToContactSelected(View& row) {
-    if (auto* sync = row.get<FriendListSyncer>(); sync && select(app_, *sync))
+    if (auto* sync = row.get<FriendListSyncer>(); sync && storeSelection(app_, *sync))
         sync->ShowContactSelected();
 }
 
 void ReadFriendListJson::GoToWrittingMsg(View& row) {
-    if (auto* sync = row.get<FriendListSyncer>(); sync && select(app_, *sync))
+    if (auto* sync = row.get<FriendListSyncer>(); sync && storeSelection(app_, *sync))
         sync->ShowSendMsgPopUp();
 }
 

@@ -234,13 +234,11 @@ bool SaveFriendData::rebuildFriendFile(AppProcess& app) {
     // The file is what this process last wrote or read and ordered: nothing
     // to read, sort or write again.
     if (tableIsFile(app)) return true;
-    const std::string path = friendFilePath(app);
-    if (!app.files().exists(path)) {
+    if (!app.files().exists(friendFilePath(app))) {
         commitFriendList(app, builtinOnly(app));
         return false;
     }
-    const uint64_t stamp = app.files().stamp(path);
-    takeReading(app, readFriendFileText(app.files().readText(path), builtinContact(app)), stamp);
+    loadNow(app);
     return true;
 }
 
