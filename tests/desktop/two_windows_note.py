@@ -259,7 +259,10 @@ def main():
     work = tempfile.mkdtemp()
     try:
         shots = sys.argv[3] if len(sys.argv) == 4 else os.environ.get("QV_SHOT_DIR", "")
-        road(sys.argv[1], sys.argv[2], os.path.abspath(shots) if shots else "", work)
+        if shots:
+            shots = os.path.abspath(shots)
+            os.makedirs(shots, exist_ok=True)
+        road(sys.argv[1], sys.argv[2], shots, work)
     except (Failure, subprocess.CalledProcessError) as e:
         for name in ("ann", "ben"):
             path = os.path.join(work, name + ".err")
