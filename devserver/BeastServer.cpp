@@ -532,9 +532,8 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
                 try {
                     // A store failure refuses this request only; the connection stays.
                     Store::Transaction one(*store);
-                    auto out = r.from->channel()
-                                   ? channelText(*r.from, r.text)
-                                   : logic->onText(r.from->address(), std::move(r.parsed));
+                    auto out = r.from->channel() ? channelText(*r.from, r.text)
+                                                 : logic->onText(r.from->address(), r.parsed);
                     share(out);
                     one.commit();
                     answers.emplace_back(i, std::move(out));

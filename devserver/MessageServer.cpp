@@ -28,6 +28,32 @@ int64_t saturatingDifference(int64_t now, int64_t sent) {
     return sent < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
 }
 
+// The note of a "SendMsg" envelope, as it is stored (but for when it came);
+// none, and the envelope refused, when its chunk is not a note to keep.
+std::optional<StoredMessage> noteOf(CheckedEnvelope& checked) {
+    SendTransactionChunk chunk;
+    try {
+        chunk = checked.chunk.get<SendTransactionChunk>();
+    } catch (const json::exception&) {
+        checked.refusal = Refusal::Malformed;
+        return std::nullopt;
+    }
+    if (!isAddress(chunk.to) || !isLowerHex(chunk.nonce, 48) ||
+        !isLowerHex(chunk.box_public_key, 64) || !isLowerHex(chunk.transactional_data) ||
+        chunk.transactional_data.size() > kMaxCiphertextHex ||
+        chunk.transactional_data.size() < 32) {
+        checked.refusal = Refusal::Malformed;
+        return std::nullopt;
+    }
+    StoredMessage m;
+    m.sender = chunk.from;
+    m.recipient = chunk.to;
+    m.envelope = json(checked.envelope).dump();
+    m.data = {std::move(chunk.nonce), std::move(chunk.box_public_key),
+              std::move(chunk.transactional_data), checked.envelope.thash, chunk.timestamp};
+    return m;
+}
+
 }  // namespace
 
 MessageServer::MessageServer(Store& store, DevServerOptions options,
@@ -59,13 +85,15 @@ void MessageServer::push(Out& out, const std::string& address, const char* type)
     out.push_back({Delivery::To::Address, address, frame(type, kEmpty, code::OK)});
 }
 
-CheckedEnvelope MessageServer::checked(const json& data, const char* type, const std::string& me) {
-    CheckedEnvelope c = current_ && current_->envelope && current_->address == me
-                            ? std::move(*current_->envelope)
-                            : checkEnvelopeUnclocked(data, {type}, me);
-    if (current_) current_->envelope.reset();
-    checkWindow(c, now(), options_.timestampWindowMs);
-    return c;
+CheckedEnvelope& MessageServer::checked(const json& data, const char* type, const std::string& me) {
+    ParsedText& t = *current_;
+    if (!t.envelope || t.address != me) {  // not checked ahead for this connection
+        t.envelope = checkEnvelopeUnclocked(data, {type}, me);
+        t.note.reset();
+        t.address = me;
+    }
+    checkWindow(*t.envelope, now(), options_.timestampWindowMs);
+    return *t.envelope;
 }
 
 bool MessageServer::firstSight(const CheckedEnvelope& checked) {
@@ -118,17 +146,17 @@ MessageServer::ParsedText MessageServer::parse(const std::string& text,
     for (const auto& [topic, chunkType] : kSigned) {
         if (*type != topic) continue;
         out.envelope = checkEnvelopeUnclocked(*data, {chunkType}, address);
-        if (out.envelope->ok() && *type == "messaging")
-            out.envelopeText = json(out.envelope->envelope).dump();
+        if (out.envelope->ok() && *type == "messaging") out.note = noteOf(*out.envelope);
     }
     return out;
 }
 
 std::vector<Delivery> MessageServer::onText(const std::string& me, const std::string& text) {
-    return onText(me, parse(text, me));
+    auto parsed = parse(text, me);
+    return onText(me, parsed);
 }
 
-std::vector<Delivery> MessageServer::onText(const std::string& me, ParsedText text) {
+std::vector<Delivery> MessageServer::onText(const std::string& me, ParsedText& text) {
     Out out;
     const json& f = text.frame;
     current_ = &text;
@@ -190,21 +218,9 @@ std::vector<Delivery> MessageServer::onText(const std::string& me, ParsedText te
 // --- signed requests
 
 void MessageServer::messaging(Out& out, const std::string& me, const json& data) {
-    auto checked = this->checked(data, "SendMsg", me);
-    SendTransactionChunk chunk;
-    if (checked.ok()) {
-        try {
-            chunk = checked.chunk.get<SendTransactionChunk>();
-        } catch (const json::exception&) {
-            checked.refusal = Refusal::Malformed;
-        }
-    }
-    if (checked.ok() &&
-        (!isAddress(chunk.to) || !isLowerHex(chunk.nonce, 48) ||
-         !isLowerHex(chunk.box_public_key, 64) || !isLowerHex(chunk.transactional_data) ||
-         chunk.transactional_data.size() > kMaxCiphertextHex ||
-         chunk.transactional_data.size() < 32))
-        checked.refusal = Refusal::Malformed;
+    CheckedEnvelope& checked = this->checked(data, "SendMsg", me);
+    auto& note = current_->note;
+    if (checked.ok() && !note) note = noteOf(checked);
     if (!checked.ok() || !firstSight(checked)) {
         if (log_)
             log_(std::string("messaging refused: ") +
@@ -213,16 +229,9 @@ void MessageServer::messaging(Out& out, const std::string& me, const json& data)
                      checked.refusal == Refusal::WrongVersion ? code::VERSION_INVALID
                                                               : code::SEND_MESSAGE_FAIL);
     }
-    StoredMessage m;
-    m.sender = chunk.from;
-    m.recipient = chunk.to;
-    m.envelope = current_ && !current_->envelopeText.empty() ? std::move(current_->envelopeText)
-                                                             : json(checked.envelope).dump();
-    m.data = {chunk.nonce, chunk.box_public_key, chunk.transactional_data, checked.envelope.thash,
-              chunk.timestamp};
-    m.receivedMs = now();
+    note->receivedMs = now();
     reply(out, "messaging", checked.envelope.thash, code::OK);
-    accept(out, m);
+    accept(out, *note);
 }
 
 void MessageServer::accept(Out& out, const StoredMessage& m) {
@@ -257,7 +266,7 @@ void MessageServer::serviceAnswers(Out& out, const StoredMessage& received) {
 }
 
 void MessageServer::confirmMessage(Out& out, const std::string& me, const json& data) {
-    auto checked = this->checked(data, "ReadMsg", me);
+    auto& checked = this->checked(data, "ReadMsg", me);
     ReadTransactionChunk chunk;
     if (checked.ok()) {
         try {
@@ -283,7 +292,7 @@ void MessageServer::confirmMessage(Out& out, const std::string& me, const json& 
 void MessageServer::spam(Out& out, const std::string& me, const std::string& topic,
                          const json& data) {
     const bool reg = topic == "registerSpam";
-    auto checked = this->checked(data, reg ? "RegisterSpam" : "UnregisterSpam", me);
+    auto& checked = this->checked(data, reg ? "RegisterSpam" : "UnregisterSpam", me);
     SpamTransactionChunk chunk;
     if (checked.ok()) {
         try {

@@ -44,19 +44,20 @@ class MessageServer {
     // One connection of that address ended.
     void onClose(const std::string& address);
     // A text received by a connection of that address, parsed, and the
-    // envelope of a signed topic checked but for the clock: the costly part
-    // of a request, which needs no state and so runs on any thread before the
-    // request is handled.
+    // envelope of a signed topic checked but for the clock (and a note put in
+    // the form it is stored in): the costly part of a request, which needs no
+    // state and so runs on any thread before the request is handled.
     struct ParsedText {
         nlohmann::ordered_json frame;  // null: not JSON, nothing to answer
         std::string address;
         std::optional<CheckedEnvelope> envelope;
-        std::string envelopeText;  // of a "messaging" envelope that holds, as stored
+        std::optional<StoredMessage> note;  // of a "messaging" envelope that holds
     };
     static ParsedText parse(const std::string& text, const std::string& address);
-    // One received text of that connection.
+    // One received text of that connection. What it leaves in the parsed
+    // text goes with it, after the handling.
     std::vector<Delivery> onText(const std::string& address, const std::string& text);
-    std::vector<Delivery> onText(const std::string& address, ParsedText text);
+    std::vector<Delivery> onText(const std::string& address, ParsedText& text);
     // Periodic work: unread messages past their time become send failures.
     std::vector<Delivery> sweep();
     // HTTP "/clearFcmToken": forgets that registration of the address, if it is one.
@@ -91,8 +92,8 @@ class MessageServer {
     void wake(Out& out, const std::string& address);
     void serviceAnswers(Out& out, const StoredMessage& received);
     // The request's envelope for this topic's chunk type, checked.
-    CheckedEnvelope checked(const nlohmann::ordered_json& data, const char* type,
-                            const std::string& me);
+    CheckedEnvelope& checked(const nlohmann::ordered_json& data, const char* type,
+                             const std::string& me);
     bool firstSight(const CheckedEnvelope& checked);
 
     Store& store_;

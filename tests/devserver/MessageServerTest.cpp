@@ -176,9 +176,8 @@ TEST_F(ServerFixture, EveryRefusedEnvelopeChangesNothing) {
         answer(server->onText(c.address, frameText("messaging", json(a.sign(good())))))["code"],
         code::SEND_MESSAGE_FAIL);
     // Checked ahead for its signer's connection, then handed to another one's.
-    const auto text = frameText("messaging", json(a.sign(good())));
-    EXPECT_EQ(answer(server->onText(c.address, MessageServer::parse(text, a.address)))["code"],
-              code::SEND_MESSAGE_FAIL);
+    auto ahead = MessageServer::parse(frameText("messaging", json(a.sign(good()))), a.address);
+    EXPECT_EQ(answer(server->onText(c.address, ahead))["code"], code::SEND_MESSAGE_FAIL);
     EXPECT_EQ(ask(b, "fetchAllMessageCountList")["data"], json::object());
 }
 
