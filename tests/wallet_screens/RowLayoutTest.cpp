@@ -18,9 +18,9 @@ struct Box {
     float left, right, bottom, top;
 };
 
-// The shown controls, texts and panels under `within` (a button, field or
-// panel counts with what it holds), in `within`'s coordinates.
-void collect(const View& v, const View& within, Vec2 at, std::vector<Box>& out) {
+// The shown controls, texts and panels under v (a button, field or panel
+// counts with what it holds), centred at `at` in the coordinates checked.
+void collect(const View& v, Vec2 at, std::vector<Box>& out) {
     for (const auto& c : v.children()) {
         if (!c->activeSelf()) continue;
         const Vec2 centre{at.x + c->position.x, at.y + c->position.y};
@@ -29,14 +29,14 @@ void collect(const View& v, const View& within, Vec2 at, std::vector<Box>& out) 
         if (leaf)
             out.push_back({c->name, centre.x - c->size.x / 2, centre.x + c->size.x / 2,
                            centre.y - c->size.y / 2, centre.y + c->size.y / 2});
-        if (!leaf) collect(*c, within, centre, out);
+        if (!leaf) collect(*c, centre, out);
     }
 }
 
 // Every overlap and every box closer than `margin` to the side of `card`.
 std::vector<std::string> faults(const View& card, float margin) {
     std::vector<Box> boxes;
-    collect(card, card, {}, boxes);
+    collect(card, {}, boxes);
     std::vector<std::string> found;
     const float w = card.size.x / 2, h = card.size.y / 2;
     for (const Box& b : boxes) {
