@@ -101,7 +101,7 @@ bool MessageServer::firstSight(const CheckedEnvelope& checked) {
 }
 
 std::vector<Delivery> MessageServer::onOpen(const std::string& address) {
-    ++connections_[address];
+    if (++connections_[address] == 1) store_.setOnlineHere(address, true);
     // The app is in front: what a push would announce is on its way to the screen.
     if (push_)
         for (const auto& token : store_.pushTokens(address)) push_->settled(token);
@@ -110,11 +110,16 @@ std::vector<Delivery> MessageServer::onOpen(const std::string& address) {
 
 void MessageServer::onClose(const std::string& address) {
     auto it = connections_.find(address);
-    if (it != connections_.end() && --it->second <= 0) connections_.erase(it);
+    if (it == connections_.end() || --it->second > 0) return;
+    connections_.erase(it);
+    store_.setOnlineHere(address, false);
 }
 
 void MessageServer::wake(Out& out, const std::string& address) {
-    if (!push_ || connections_.count(address) || store_.subscribed(address) == false) return;
+    // Connected here or to another instance sharing the store: no push.
+    if (!push_ || connections_.count(address) || store_.subscribed(address) == false ||
+        store_.onlineElsewhere(address, 3 * options_.heartbeatMs))
+        return;
     for (const auto& token : store_.pushTokens(address)) {
         if (auto f = push_->notify(token))
             out.push_back({Delivery::To::Channel, token, *f});
@@ -432,6 +437,7 @@ void MessageServer::timeOffset(Out& out, const json& data) {
 std::vector<Delivery> MessageServer::sweep() {
     Out out;
     const int64_t t = now();
+    store_.stillHere();
     store_.forgetSeenBefore(t - 2 * options_.timestampWindowMs);
     for (const auto& m : store_.receivedBefore(t - options_.unreadFailAfterMs)) {
         store_.moveToFailed(m);

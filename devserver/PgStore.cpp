@@ -54,6 +54,15 @@ CREATE TABLE IF NOT EXISTS push_tokens (
     registered_ms BIGINT NOT NULL,
     PRIMARY KEY (address, token)
 );
+CREATE TABLE IF NOT EXISTS instances (
+    id TEXT PRIMARY KEY,
+    alive TIMESTAMPTZ NOT NULL
+);
+CREATE TABLE IF NOT EXISTS online (
+    instance TEXT NOT NULL REFERENCES instances(id) ON DELETE CASCADE,
+    address TEXT NOT NULL,
+    PRIMARY KEY (address, instance)
+);
 CREATE TABLE IF NOT EXISTS push_channels (
     token TEXT PRIMARY KEY,
     pending BOOLEAN NOT NULL DEFAULT FALSE,
@@ -100,6 +109,16 @@ std::string selectMessages(const char* rest) {
 PgStore::PgStore(const std::string& url) : db_(url), listener_(url) {
     db_.createSchema(kSchema);
     listener_.listen(kChannel);
+    instance_ = db_.exec("SELECT gen_random_uuid()::text").text(0, 0);
+    db_.exec("INSERT INTO instances (id, alive) VALUES ($1, now())", {instance_});
+}
+
+PgStore::~PgStore() {
+    try {
+        db_.exec("DELETE FROM instances WHERE id = $1", {instance_});
+    } catch (const StoreError&) {
+        // its lease runs out
+    }
 }
 
 bool PgStore::addMessage(const StoredMessage& m) {
@@ -285,6 +304,29 @@ std::optional<bool> PgStore::subscribed(const std::string& address) {
 bool PgStore::markWelcomed(const std::string& address) {
     return db_.exec("INSERT INTO welcomed (address) VALUES ($1) ON CONFLICT DO NOTHING", {address})
                .affected() == 1;
+}
+
+void PgStore::setOnlineHere(const std::string& address, bool online) {
+    if (online)
+        db_.exec("INSERT INTO online (instance, address) VALUES ($1, $2) ON CONFLICT DO NOTHING",
+                 {instance_, address});
+    else
+        db_.exec("DELETE FROM online WHERE instance = $1 AND address = $2", {instance_, address});
+}
+
+// Instances gone for a day (killed, not stopped) are forgotten with their rows.
+void PgStore::stillHere() {
+    db_.exec("UPDATE instances SET alive = now() WHERE id = $1", {instance_});
+    db_.exec("DELETE FROM instances WHERE alive < now() - interval '1 day'");
+}
+
+bool PgStore::onlineElsewhere(const std::string& address, int64_t leaseMs) {
+    return db_.exec(
+                  "SELECT 1 FROM online o JOIN instances i ON i.id = o.instance "
+                  "WHERE o.address = $1 AND o.instance <> $2 "
+                  "AND i.alive > now() - $3 * interval '1 millisecond' LIMIT 1",
+                  {address, instance_, leaseMs})
+               .rows() > 0;
 }
 
 void PgStore::publish(const std::string& payload) {

@@ -54,6 +54,10 @@ class PgStore final : public Store {
     void publish(const std::string& payload) override;
     int publishedSocket() override { return listener_.socket(); }
     std::vector<std::string> takePublished() override;
+    void setOnlineHere(const std::string& address, bool online) override;
+    void stillHere() override;
+    bool onlineElsewhere(const std::string& address, int64_t leaseMs) override;
+    ~PgStore() override;
 
   protected:
     void begin() override { db_.begin(); }
@@ -64,6 +68,7 @@ class PgStore final : public Store {
     PgConnection db_;
     PgConnection listener_;  // LISTENs, so that its socket wakes the server
     bool listening_ = true;
+    std::string instance_;  // this instance's id among those sharing the database
 };
 
 }  // namespace qv::devserver

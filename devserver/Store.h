@@ -101,6 +101,18 @@ class Store : public Transactional {
     // What other instances published, without waiting. Throws StoreError when
     // the link to them is lost.
     virtual std::vector<std::string> takePublished() { return {}; }
+    // Which addresses have a connection on some instance: this one says when
+    // an address's first connection here opens and its last one closes, and
+    // that it is still there (now and then; an instance silent for leaseMs
+    // counts as gone, with its connections).
+    virtual void setOnlineHere(const std::string& address, bool online) {
+        (void)address, (void)online;
+    }
+    virtual void stillHere() {}
+    virtual bool onlineElsewhere(const std::string& address, int64_t leaseMs) {
+        (void)address, (void)leaseMs;
+        return false;
+    }
 };
 
 }  // namespace qv::devserver

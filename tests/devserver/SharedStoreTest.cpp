@@ -169,7 +169,8 @@ TEST_F(SharedStore, AnUnreadNoteFailsOnceWhicheverInstancesSweep) {
 }
 
 // The device's push channel is held by one instance, the note arrives at the
-// other while its account is not connected: the push reaches the device.
+// other while its account is not connected: the push reaches the device. An
+// account connected to any instance gets none.
 TEST_F(SharedStore, APushReachesADeviceWhoseChannelAnotherInstanceHolds) {
     DevServer &one = *servers[0], &two = *servers[1];
     auto channel = std::make_shared<WsClient>(sockets, "ws://" + two.host() + "/push");
@@ -193,6 +194,20 @@ TEST_F(SharedStore, APushReachesADeviceWhoseChannelAnotherInstanceHolds) {
     const auto push = next(*channel, "push");
     ASSERT_FALSE(push.is_null()) << "the instance holding the channel sent it";
     EXPECT_EQ(push["data"]["body"], "New note");
+
+    // Connected to the other instance, Ben needs no push for the next note;
+    // gone again, he gets one.
+    ben = connect(two, b);
+    EXPECT_EQ(ask(*ann, "messaging", json(a.sign(a.message(b, "seen", realNowMs()))))["code"], 0);
+    EXPECT_FALSE(next(*ben, "syncMessageList").is_null());
+    EXPECT_TRUE(next(*channel, "push", std::chrono::milliseconds(500)).is_null())
+        << "he is online, on the other instance";
+    ben->Close();
+    const auto closed = Clock::now() + std::chrono::seconds(20);
+    while (two.connectionCount() > 0 && Clock::now() < closed)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(ask(*ann, "messaging", json(a.sign(a.message(b, "away", realNowMs()))))["code"], 0);
+    EXPECT_FALSE(next(*channel, "push").is_null());
 }
 
 // The links to PostgreSQL cut (a restart, a fail-over): each instance opens
