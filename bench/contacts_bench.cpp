@@ -2,16 +2,13 @@
 // file, and the friend file saved, at 10 and 10,000 friends.
 #include <benchmark/benchmark.h>
 
-#include <malloc.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <thread>
 
+#include "bench/ResidentMemory.h"
 #include "contacts/store/FriendFile.h"
 #include "contacts/store/FriendOrdering.h"
 #include "contacts/store/SaveFriendData.h"
@@ -191,29 +188,17 @@ void BM_FriendAdded(benchmark::State& state) {
 }
 BENCHMARK(BM_FriendAdded)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// Resident memory once the allocator has handed back what is free, so that
-// the figure is what is held, not what a parse used for a moment.
-double residentMb() {
-    ::malloc_trim(0);
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
 // What a friend list of 10,000 holds beyond one of 10: resident memory of one
 // main scene before and after its friend file grows and the lists are rebuilt.
 void BM_FriendListMemory(benchmark::State& state) {
     double small = 0, large = 0;
     for (auto _ : state) {
         auto app = phoneWith(10);
-        small = residentMb();
+        small = bench::residentMb(true);
         app->files().writeText(SaveFriendData::friendFilePath(*app),
                                serializeFriendList(friendsOf(10000)));
         SaveFriendData::rebuildContactList(*app);
-        large = residentMb();
+        large = bench::residentMb(true);
     }
     state.counters["ten_mb"] = small;
     state.counters["added_mb"] = large - small;

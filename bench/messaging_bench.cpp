@@ -1,16 +1,13 @@
-// Messaging: the inbox rebuilt from a count map, the reading screen from the
-// download answer to the text on the paper, and the latency of a note from the
-// sender's send to the recipient's count through the reference server.
+// Messaging: the inbox opened and updated from a count map, the reading
+// screen from the download answer to the text on the paper, the latency of a
+// note from the sender's send to the recipient's count through the reference
+// server, and the memory after reading many notes.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-
-#include <malloc.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/ResidentMemory.h"
 #include "contacts/store/SaveFriendData.h"
 #include "devserver/DevServer.h"
 #include "identity/crypto/Libsodium.h"
@@ -390,19 +388,6 @@ BENCHMARK(BM_EndToEndSendToCount)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 
-// Resident memory of this process (both phones and the server), in MB;
-// `trimmed` first hands what the allocator holds free back to the system,
-// so that the figure is what is held rather than what was once used.
-double residentMb(bool trimmed) {
-    if (trimmed) ::malloc_trim(0);
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return static_cast<double>(resident) * static_cast<double>(::sysconf(_SC_PAGESIZE)) / 1e6;
-}
-
 // Notes received and read one by one, as a person does: A sends, B's inbox
 // shows the sender, B opens the row (download, decrypt, the text on the
 // paper), confirms, and the note is burnt on the server. Resident memory is
@@ -422,7 +407,7 @@ void BM_MemoryAfterReadingNotes(benchmark::State& state) {
         return;
     }
     View& inbox = ben.scenes().root()->at(kInboxRows);
-    const double before = residentMb(false);
+    const double before = bench::residentMb(false);
     auto readOne = [&](int i) {
         const std::string text = "note " + std::to_string(i) + std::string(100, 'x');
         pair.send(text);
@@ -451,13 +436,13 @@ void BM_MemoryAfterReadingNotes(benchmark::State& state) {
     for (auto _ : state) {
         for (; read < warmUp; ++read)
             if (!readOne(read)) break;
-        start = residentMb(false);
-        startTrimmed = residentMb(true);
+        start = bench::residentMb(false);
+        startTrimmed = bench::residentMb(true);
         startSqlite = static_cast<double>(sqlite3_memory_used()) / 1e6;
         for (; read < warmUp + notes; ++read)
             if (!readOne(read)) break;
-        end = residentMb(false);
-        endTrimmed = residentMb(true);
+        end = bench::residentMb(false);
+        endTrimmed = bench::residentMb(true);
         endSqlite = static_cast<double>(sqlite3_memory_used()) / 1e6;
     }
     if (read < warmUp + notes) state.SkipWithError("a note was not received and read");
