@@ -317,11 +317,17 @@ TEST(ScrollArea, DragMovesFlingsAndSettles) {
     ScrollScene s;
     InputRouter router(*s.app);
     VirtualClock& clock = *s.app->virtualClock();
+    int begun = 0, ended = 0;
+    s.scroll->onBeginDrag.push_back([&] { ++begun; });
+    s.scroll->onEndDrag.push_back([&] { ++ended; });
     router.pointerDown(at(0, 0));
+    EXPECT_EQ(begun, 0) << "a press is not a drag yet";
     for (int i = 1; i <= 5; ++i) {
         clock.advance(16);
         router.pointerMove(at(0, 20.f * i));  // finger moves up: content follows
     }
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 0);
     EXPECT_TRUE(s.rowClicks.empty()) << "a drag is not a click";
     const float afterDrag = s.scroll->normalizedPosition.y;
     EXPECT_NEAR(afterDrag, 1 - 100.f / 900.f, 1e-4);
@@ -329,6 +335,7 @@ TEST(ScrollArea, DragMovesFlingsAndSettles) {
     EXPECT_TRUE(s.scroll->contentMoved);
     router.pointerUp(at(0, 100));
     EXPECT_TRUE(s.rowClicks.empty());
+    EXPECT_EQ(ended, 1) << "let go, before the fling plays";
     for (int i = 0; i < 400 && router.busy(); ++i) {
         clock.advance(16);
         router.tick(16, false);
