@@ -86,7 +86,7 @@ if [ "$QUICK" = 1 ]; then
 else
     QV_BENCH_NOTES=20 run bench_server bench_server
 fi
-# Open loop: a fixed rate over 1,000 connections for 4 s per rate (100
+# Open loop: 5,000 to 30,000 notes/s over 1,000 connections for 4 s per rate (100
 # connections for half a second at 5,000/s in --quick); idle connections
 # held by the server: 10,000 (1,000 in --quick).
 if [ "$QUICK" = 1 ]; then
@@ -191,7 +191,7 @@ for n in 100 1000; do
     row "note delivery p50 / p99, $n clients" "$(fmt "$(val bench_server "$b" p50_ms)" 1) / $(fmt "$(val bench_server "$b" p99_ms)" 1) ms" "$(fmt "$bare" 3) ms bare round trip" "$(ratio "$(val bench_server "$b" p50_ms)" "$bare")" "p99 ≤ 50 ms"
 done
 
-for rate in 5000 10000 20000 30000; do
+for rate in 5000 10000 15000 20000 30000; do
     b="BM_OpenLoop/rate:$rate/iterations:1/manual_time"
     r=$(val load "$b" notes_per_s)
     [ -z "$r" ] && continue
