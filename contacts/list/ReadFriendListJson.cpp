@@ -8,6 +8,8 @@
 #include "contacts/tags/ColorDefinition.h"
 #include "platform/engine/FindNamed.h"
 #include "platform/engine/Wiring.h"
+#include "platform/theme/Contrast.h"
+#include "platform/theme/Theme.h"
 
 namespace qv {
 
@@ -67,7 +69,11 @@ void ReadFriendListJson::fillRow(View& row, size_t number, const std::string& ad
     setChildText(row, "Tag", info.Tag);
     if (View* img = row.child("TagImg")) {
         img->color = ColorDefinition::colorOf(app_, info.Tag);
-        if (View* initial = img->child("Initial")) initial->text = initialOf(info.NickName);
+        if (View* initial = img->child("Initial")) {
+            initial->text = initialOf(info.NickName);
+            // White reads on most group colours; ink on the yellow and green.
+            initial->textColor = theme::readableOn(img->color, Color{1, 1, 1, 1}, theme::kInk);
+        }
     }
     if (auto* order = row.get<FriendOrder>()) order->orderNumber = static_cast<int>(number);
     View* rowPtr = &row;

@@ -9,6 +9,7 @@
 #include "contacts/store/SaveFriendData.h"
 #include "desktop/Layout.h"
 #include "messaging/inbox/SyncMessageList.h"
+#include "platform/theme/Contrast.h"
 #include "scenes/Scenes.h"
 #include "tests/support/FakeWebSocket.h"
 #include "tests/support/Phone.h"
@@ -28,7 +29,7 @@ const char* kFriends = "MainCanvas/Contact/Panel/Scroll View For Alphabet";
 
 struct Lists {
     test::Phone phone;
-    explicit Lists(int entries) {
+    explicit Lists(int entries, bool everyGroup = false) {
         auto sockets = std::make_shared<FakeWebSocketFactory>();
         sockets->autoAccept = true;
         phone.app().webSockets = sockets;
@@ -37,7 +38,8 @@ struct Lists {
         json counts = json::object();
         for (int i = 0; i < entries; ++i) {
             const std::string a = addressOf(i);
-            friends[a] = {std::string(64, 'b'), "friend " + std::to_string(i), "TagBtn1", a};
+            const std::string tag = "TagBtn" + std::to_string(everyGroup ? i % 5 : 1);
+            friends[a] = {std::string(64, 'b'), "friend " + std::to_string(i), tag, a};
             counts[a] = {{"last_timestamp", 1700000000000000 + i}, {"count", 3}};
         }
         app.files().writeText(SaveFriendData::friendFilePath(app), serializeFriendList(friends));
@@ -133,6 +135,26 @@ TEST(MainSceneLayout, PinChangePageLiesOverTheSecurityPageAndTheNotice) {
     lists.phone.tap("MainCanvas/Settings/Security/PinChangePage/BackBtn");
     lists.phone.run(1000);
     EXPECT_TRUE(notice.activeInHierarchy()) << "and it comes back";
+}
+
+}  // namespace
+}  // namespace qv::desktop
+
+namespace qv::desktop {
+namespace {
+
+// The avatar's letter reads on every group colour.
+TEST(MainSceneLayout, AvatarLettersReadOnEveryGroupColour) {
+    Lists lists(5, true);
+    lists.phone.tap("MainCanvas/BottomBar/ContactTab");
+    View& rows = lists.at(std::string(kFriends) + "/Viewport/Panel For Friend List");
+    ASSERT_EQ(rows.children().size(), 5u);
+    for (const auto& row : rows.children()) {
+        const View& img = row->at("TagImg");
+        EXPECT_GE(theme::contrastRatio(img.at("Initial").textColor, img.color),
+                  theme::kMinTextContrast)
+            << row->at("NickName").text << " in " << row->at("Tag").text;
+    }
 }
 
 }  // namespace
