@@ -295,6 +295,9 @@ TEST_F(ScreenTourWithServer, MainScene) {
     t.tap(add + "AddFriendPanel/NextBtn").settle(300).shot("add-friend-filled");
     t.tap(add + "AddFriendPanel/AddBtn").settle().shot("add-friend-added");
     t.tap(add + "AddFriendPanel/SuccessView/DoneBtn").settle();
+    t.tap(plus + "PlusBtn").settle(700);
+    t.tap(plus + "DropdownContainer/AddFriendEntry").settle().shot("add-friend-again");
+    t.tap(add + "CloseBtn").settle();
     t.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn").settle(700);
     t.tap(plus + "DropdownContainer/MyCodeEntry").settle().shot("my-code");
     t.tap(add + "MyInfoPanel/CopyBtn").settle(300).shot("my-code-copied");
@@ -303,6 +306,8 @@ TEST_F(ScreenTourWithServer, MainScene) {
     t.tap(e2e::kFriends + "/FriendRow0").settle().shot("friend-card");
     t.tap(card + "EditBtn").settle(400).shot("friend-edit");
     t.tap(card + "RightBtn").tap(card + "RightBtn").settle(400).shot("friend-edit-group");
+    // The buttons wait while the name is being edited; ending the edit frees them.
+    t.type(card + "FriendNickName", "Ben \u65E5\u672C").settle(600);
     t.tap(card + "SaveBtn").settle(400).shot("friend-saved");
     t.tap(card + "DeleteBtn").settle(500).shot("friend-remove-confirm");
     t.tap("MainCanvas/Contact/Panel/ContactSelected/DeleteConfirm/Box/CancelDelete").settle(400);
