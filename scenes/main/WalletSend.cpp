@@ -226,7 +226,8 @@ void buildWalletSend(View& wallet, WalletCommunication& client, View& templates,
     // sends through the client on the wallet page.
     View& pinPage = ui::page(wallet, "WalletPin", starttheme::kBackground);
     pinPage.size = {kScreenW, kScreenH};
-    pinpadlayout::header(pinPage, "Enter PIN", "Confirm the transfer");
+    // The pad asks for the PIN itself; the header says what it is for.
+    pinpadlayout::header(pinPage, "Confirm the transfer", "The points leave when the PIN is right");
     View& pinBack = pinpadlayout::backButton(pinPage);
     ui::onClick(pinBack, [&pinPage] { pinPage.setActive(false); });
     pinpadlayout::PadViews views = pinpadlayout::build(pinPage, "PinPad");

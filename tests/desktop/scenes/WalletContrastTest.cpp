@@ -2,6 +2,7 @@
 // them stands out from the surface it is drawn on (4.5:1; 3:1 from 24 px).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -116,7 +117,16 @@ TEST(WalletContrast, EveryWalletScreenReadsOnItsSurface) {
     phone.tap(kWallet + "/SendToContact/wallet_bg2/AddressPanel/SendBtn");
     ASSERT_TRUE(phone.shown(kWallet + "/SendConfirmPopup"));
     check("confirmation", wallet);
-    phone.tap(kWallet + "/SendConfirmPopup/BackBtn");
+    phone.tap(kWallet + "/SendConfirmPopup/ConfirmBtn");
+    check("wallet PIN", wallet);
+    // The pad asks for the PIN; nothing on the page says a thing twice.
+    std::vector<std::string> said;
+    phone.view(kWallet + "/WalletPin").forEachActive([&said](View& v) {
+        if (v.kind == ViewKind::Text && !v.text.empty()) said.push_back(v.text);
+    });
+    std::sort(said.begin(), said.end());
+    EXPECT_EQ(std::adjacent_find(said.begin(), said.end()), said.end());
+    phone.tap(kWallet + "/WalletPin/BackBtn");
 
     phone.openWalletSettings();
     check("settings wallet list", settings);
