@@ -57,6 +57,9 @@ void Share::ExportFriendList() {
     raiseShareFlag(app_);
     AppProcess* app = &app_;
     app_.scheduler().atEndOfFrame([app] {
+        // The file as the app keeps it: a start-up load still running first
+        // orders it (or sets a damaged one aside).
+        SaveFriendData::finishLoading(*app);
         std::string path = SaveFriendData::friendFilePath(*app);
         if (app->files().exists(path) && app->shareSheet) app->shareSheet->shareFile(path, "");
     });
