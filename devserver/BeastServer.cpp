@@ -47,8 +47,10 @@ using tcp = net::ip::tcp;
 namespace {
 
 constexpr std::size_t kMaxFrameBytes = 1 << 20;
-// Requests of one connection read and not yet handled, at most.
-constexpr int kRequestsInFlight = 8;
+// Requests of one connection read and not yet handled: it reads on while
+// fewer than this many, of fewer bytes than this in all, wait.
+constexpr std::size_t kRequestsInFlight = 8;
+constexpr std::size_t kBytesInFlight = 64 * 1024;
 const std::string kWebSocketPrefix = "/websocket/";
 const std::string kPushChannelPath = "/push";
 
@@ -216,9 +218,13 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
         net::post(ws_.get_executor(),
                   [self = shared_from_this(), frames = std::move(frames), handled]() mutable {
                       for (auto& f : frames) self->queue(std::move(f));
-                      self->unhandled_ -= handled;
-                      if (handled && !self->reading_ && self->unhandled_ < kRequestsInFlight)
-                          self->read();
+                      auto& waiting = self->unhandled_;
+                      const auto done =
+                          waiting.begin() + std::min<std::ptrdiff_t>(handled, std::ssize(waiting));
+                      for (auto it = waiting.begin(); it != done; ++it)
+                          self->unhandledBytes_ -= *it;
+                      waiting.erase(waiting.begin(), done);
+                      if (handled && !self->reading_ && self->readsOn()) self->read();
                   });
     }
 
@@ -258,9 +264,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
             self->buffer_.clear();
             // A few requests may wait to be handled, so that a connection's
             // notes share batches; past that it reads on once one is handled
-            // (send): a peer that floods the server queues a few requests,
-            // not many.
-            if (++self->unhandled_ < kRequestsInFlight) self->read();
+            // (send): a peer that floods the server queues a few requests
+            // (at most 64 KiB of them, or one larger), not many.
+            self->unhandled_.push_back(text.size());
+            self->unhandledBytes_ += text.size();
+            if (self->readsOn()) self->read();
             if (self->channel_)
                 self->server_.submit({self, std::move(text), {}});
             else
@@ -319,7 +327,11 @@ class WsSession : public std::enable_shared_from_this<WsSession> {
     beast::flat_buffer buffer_;
     std::deque<std::string> outbox_;
     std::size_t outboxBytes_ = 0;
-    int unhandled_ = 0;     // requests read and not yet answered
+    bool readsOn() const {
+        return unhandled_.size() < kRequestsInFlight && unhandledBytes_ < kBytesInFlight;
+    }
+    std::vector<std::size_t> unhandled_;  // sizes of the requests read and not yet answered
+    std::size_t unhandledBytes_ = 0;
     bool reading_ = false;  // a read is under way
     bool opened_ = false;
     bool closed_ = false;
