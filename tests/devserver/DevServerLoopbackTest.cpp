@@ -12,6 +12,7 @@
 #include "platform/net/CurlHttpClient.h"
 #include "server_link/WsClient.h"
 #include "server_link/records/MessageData.h"
+#include "tests/devserver/LoopbackClient.h"
 #include "tests/devserver/TestAccounts.h"
 
 namespace qv::devserver {
@@ -32,34 +33,11 @@ struct Loopback : ::testing::Test {
         o.port = port;
         return o;
     }
-    // Returns once the server counts the connection too (unless the test
-    // waits itself): its I/O threads may register it after the client has
-    // seen the handshake answer.
     std::shared_ptr<WsClient> connect(DevServer& server, const Account& who, bool counted = true) {
-        const auto before = server.connectionCount();
-        auto client = std::make_shared<WsClient>(
-            sockets, "ws://" + server.host() + "/websocket/" + who.address);
-        std::promise<bool> opened;
-        client->Connect([&](std::exception_ptr e) { opened.set_value(!e); });
-        EXPECT_TRUE(opened.get_future().get());
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (counted && server.connectionCount() <= before &&
-               std::chrono::steady_clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return client;
+        return qv::testing::connectAccount(sockets, server, who, counted);
     }
-    // The next frame of that topic (others are skipped), or null after 30 s.
     static json next(WsClient& client, const std::string& type) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (std::chrono::steady_clock::now() < until) {
-            if (auto text = client.receiveQueue().tryPop()) {
-                auto f = json::parse(*text);
-                if (f["type"] == type) return f;
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return json();
+        return qv::testing::nextFrame(client, type);
     }
 };
 

@@ -14,6 +14,7 @@
 #include "platform/net/CurlHttpClient.h"
 #include "server_link/WsClient.h"
 #include "server_link/records/MessageData.h"
+#include "tests/devserver/LoopbackClient.h"
 #include "tests/devserver/PgTestDatabase.h"
 #include "tests/devserver/TestAccounts.h"
 #include "tests/support/TestWallet.h"
@@ -54,30 +55,11 @@ class SharedStore : public ::testing::Test {
     }
 
     std::shared_ptr<WsClient> connect(DevServer& server, const Account& who) {
-        const auto before = server.connectionCount();
-        auto client = std::make_shared<WsClient>(
-            sockets, "ws://" + server.host() + "/websocket/" + who.address);
-        std::promise<bool> opened;
-        client->Connect([&](std::exception_ptr e) { opened.set_value(!e); });
-        EXPECT_TRUE(opened.get_future().get());
-        const auto until = Clock::now() + std::chrono::seconds(20);
-        while (server.connectionCount() <= before && Clock::now() < until)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return client;
+        return qv::testing::connectAccount(sockets, server, who);
     }
-    // The next frame of that topic (others are skipped), or null after `wait`.
     static json next(WsClient& client, const std::string& type,
                      std::chrono::milliseconds wait = std::chrono::seconds(20)) {
-        const auto until = Clock::now() + wait;
-        while (Clock::now() < until) {
-            if (auto text = client.receiveQueue().tryPop()) {
-                auto f = json::parse(*text);
-                if (f["type"] == type) return f;
-                continue;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return json();
+        return qv::testing::nextFrame(client, type, wait);
     }
     json ask(WsClient& client, const std::string& type, const json& data) {
         client.Send(frameText(type, data));
@@ -173,10 +155,7 @@ TEST_F(SharedStore, AnUnreadNoteFailsOnceWhicheverInstancesSweep) {
 // account connected to any instance gets none.
 TEST_F(SharedStore, APushReachesADeviceWhoseChannelAnotherInstanceHolds) {
     DevServer &one = *servers[0], &two = *servers[1];
-    auto channel = std::make_shared<WsClient>(sockets, "ws://" + two.host() + "/push");
-    std::promise<bool> opened;
-    channel->Connect([&](std::exception_ptr e) { opened.set_value(!e); });
-    ASSERT_TRUE(opened.get_future().get());
+    auto channel = qv::testing::openWebSocket(sockets, "ws://" + two.host() + "/push");
     channel->Send(frameText("hello", ""));
     const auto token = next(*channel, "token")["data"];
     ASSERT_TRUE(token.is_string());
