@@ -369,6 +369,12 @@ TEST_F(ScreenTourWithServer, MainScene) {
     t.tap("MainCanvas/Settings/Security/ChangePinBtn").settle().shot("pin-change");
     t.tap("MainCanvas/Settings/Security/PinChangePage/BackBtn").settle();
     t.tap("MainCanvas/Settings/Security/PrivateKeyBtn").settle().shot("private-key");
+    // The tab bar under a pop-up takes no click.
+    t.click("MainCanvas/BottomBar/MessageTab").settle(500).shot("private-key-tab-clicked");
+    t.until("still on the key", [&] {
+        return t.find("MainCanvas/Settings/Security/MyPrivateKey")->activeInHierarchy() &&
+               !t.find("MainCanvas/Message")->activeSelf();
+    });
     t.tap("MainCanvas/Settings/Security/MyPrivateKey/Card/CloseBtn").settle();
     t.tap("MainCanvas/Settings/Security/BackBtn").settle();
     t.tap("MainCanvas/Settings/SettingsMain/SettingsList/FriendsEntry")
