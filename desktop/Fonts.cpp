@@ -84,6 +84,9 @@ struct Emoji {
 struct FontSet::Files {
     std::vector<std::unique_ptr<MappedFile>> text;  // index 0: the main text font
     std::vector<const FontFile*> textInfo;
+    // Line height (ascender + descender) in em of each text font: ImGui sizes
+    // a font by it, so fonts with tall lines (CJK) drew their letters smaller.
+    std::vector<float> lineEm;
     std::unique_ptr<MappedFile> emojiFile;
     FT_Library ft = nullptr;
     FT_Face emoji = nullptr;
@@ -93,8 +96,10 @@ struct FontSet::Files {
             text.push_back(std::make_unique<MappedFile>(f.path));
             textInfo.push_back(&f);
         }
+        if (FT_Init_FreeType(&ft) != 0) ft = nullptr;
+        for (size_t i = 0; i < text.size(); ++i) lineEm.push_back(lineHeightEm(i));
         emojiFile = std::make_unique<MappedFile>(theme::kEmojiFont);
-        if (emojiFile->data && FT_Init_FreeType(&ft) == 0) {
+        if (emojiFile->data && ft) {
             if (FT_New_Memory_Face(ft, static_cast<const FT_Byte*>(emojiFile->data),
                                    static_cast<FT_Long>(emojiFile->size), 0, &emoji) != 0 ||
                 emoji->num_fixed_sizes < 1 || FT_Select_Size(emoji, 0) != 0) {
@@ -106,6 +111,26 @@ struct FontSet::Files {
     ~Files() {
         if (emoji) FT_Done_Face(emoji);
         if (ft) FT_Done_FreeType(ft);
+    }
+
+    float lineHeightEm(size_t i) const {
+        FT_Face face = nullptr;
+        if (!ft || !text[i]->data ||
+            FT_New_Memory_Face(ft, static_cast<const FT_Byte*>(text[i]->data),
+                               static_cast<FT_Long>(text[i]->size), textInfo[i]->faceIndex,
+                               &face) != 0)
+            return 0;
+        const float em = face->units_per_EM > 0
+                             ? static_cast<float>(face->ascender - face->descender) /
+                                   static_cast<float>(face->units_per_EM)
+                             : 0;
+        FT_Done_Face(face);
+        return em;
+    }
+    // The size to ask of font i for its letters to match the main font's at px.
+    float sizeFor(size_t i, float px) const {
+        if (i == 0 || lineEm[0] <= 0 || lineEm[i] <= 0) return px;
+        return px * lineEm[i] / lineEm[0];
     }
 
     bool emojiHas(char32_t c) const { return emoji && FT_Get_Char_Index(emoji, c) != 0; }
@@ -212,8 +237,9 @@ bool FontSet::build(ImFontAtlas& atlas, float pixelScale, const WideChars& wide)
             cfg.FontNo = files_->textInfo[i]->faceIndex;
             cfg.MergeMode = i > 0;
             cfg.PixelSnapH = false;
-            ImFont* added = atlas.AddFontFromMemoryTTF(file.data, static_cast<int>(file.size), px,
-                                                       &cfg, ranges_[i].data());
+            ImFont* added =
+                atlas.AddFontFromMemoryTTF(file.data, static_cast<int>(file.size),
+                                           files_->sizeFor(i, px), &cfg, ranges_[i].data());
             if (i == 0) f = added;
         }
         if (!f) {

@@ -281,3 +281,38 @@ TEST(WideChars, CharactersAboveTheBmpRoundTripThroughStandIns) {
 
 }  // namespace
 }  // namespace qv::desktop
+
+namespace qv::desktop {
+namespace {
+
+using namespace testing;
+
+// Rows of a rect holding dark ink.
+int inkRows(const RgbPicture& shot, Rect r) {
+    int rows = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.bottom()); ++y)
+        rows += countPixels(shot, Rect{r.x, static_cast<float>(y), r.w, 1},
+                            [](Rgb c) { return c.r < 128; }) > 0;
+    return rows;
+}
+
+// A font with tall lines (the CJK one) is sized so that its letters match
+// the main font's: an ideograph stands a little taller than a capital.
+TEST(Fonts, MergedScriptsMatchTheMainFontsLetterSize) {
+    auto app = appWithScene([](View& root) {
+        ui::page(root, "Background", ui::kWhite);
+        ui::text(root, "Latin", "H", {-100, 0}, {80, 60}, 30, Color::rgb255(0, 0, 0));
+        ui::text(root, "Cjk", "\u65E5", {100, 0}, {80, 60}, 30, Color::rgb255(0, 0, 0));
+    });
+    SoftwareSurface surface(*app);
+    const RgbPicture shot = surface.capture();
+    const int latin = inkRows(shot, rectOf({-100, 0}, {80, 60}));
+    const int cjk = inkRows(shot, rectOf({100, 0}, {80, 60}));
+    ASSERT_GT(latin, 15);
+    if (cjk == 0) GTEST_SKIP() << "no CJK font installed";
+    EXPECT_GE(cjk, latin);
+    EXPECT_LE(cjk, latin * 3 / 2);
+}
+
+}  // namespace
+}  // namespace qv::desktop
