@@ -47,6 +47,7 @@ bool WindowScript::waitOver() {
 }
 
 void WindowScript::step() {
+    awaitingInput_ = false;
     while (!app_.exitRequested) {
         if (waiting_) {
             if (!waitOver()) return;
@@ -56,7 +57,10 @@ void WindowScript::step() {
         {
             std::lock_guard lock(lines_->m);
             if (lines_->queue.empty()) {
-                if (lines_->ended) app_.exitRequested = true;  // the input ended
+                if (lines_->ended)
+                    app_.exitRequested = true;  // the input ended
+                else
+                    awaitingInput_ = true;
                 return;
             }
             text = std::move(lines_->queue.front());

@@ -26,6 +26,10 @@ class WindowScript {
     // Runs the commands due now; the window calls it before every frame.
     void step();
     bool ok() const { return driver_.failures() == 0; }
+    // Whether the last step stopped for a line the reader has not got to yet
+    // (rather than for a wait or the end); a test on the virtual clock holds
+    // its frames until the line is there.
+    bool awaitingInput() const { return awaitingInput_; }
 
   private:
     struct Lines;
@@ -36,6 +40,7 @@ class WindowScript {
     std::shared_ptr<Lines> lines_;
     std::optional<Command> waiting_;
     int64_t startedMs_ = 0, deadlineMs_ = 0;
+    bool awaitingInput_ = false;
 };
 
 }  // namespace qv::driver

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
@@ -250,15 +251,22 @@ TEST_F(HeadlessDriverTest, AWindowScriptWaitsWhileTheFramesRun) {
     driver::WindowScript script(phone.app(), out, in);
     AppProcess& app = phone.app();
     const int64_t t0 = app.clock().monotonicMs();
-    // The lines arrive from a reader thread, whenever it gets to them.
+    // The lines arrive from a reader thread, whenever it gets to them. Frames
+    // take no wall time here, so a reader held up for a moment would let
+    // seconds of virtual time pass: the frames wait for a line on its way.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     int64_t tappedAt = -1, askedAt = -1;
-    while (!app.exitRequested && app.clock().monotonicMs() - t0 < 60000) {
+    while (!app.exitRequested && app.clock().monotonicMs() - t0 < 60000 &&
+           std::chrono::steady_clock::now() < giveUp) {
         script.step();
         const int64_t now = app.clock().monotonicMs();
         if (tappedAt < 0 && app.prefs().GetString("Saved") == "yes") tappedAt = now;
         if (askedAt < 0 && out.str().find("Saved") != std::string::npos) askedAt = now;
+        if (script.awaitingInput()) {
+            std::this_thread::yield();
+            continue;
+        }
         phone.run(20);
-        std::this_thread::yield();
     }
     EXPECT_TRUE(app.exitRequested) << "the input ended";
     EXPECT_FALSE(script.ok());
