@@ -32,13 +32,19 @@ void InputRouter::clearPress() {
 
 void InputRouter::pointerDown(Vec2 p) {
     ++events_;
-    pointerDown_ = true;
     SceneLayout layout = layoutNow();
     HitResult hit = hitTest(layout, p);
-    // A press outside the field being edited ends its edit at once (unless
-    // typed text still waits for the editor), so that a control the end of
-    // the edit enables (Send after a note is typed) takes this very press.
-    if (editTarget_ && hit.target != editTarget_ && !feed_.pending()) {
+    // A press outside the field being edited while typed keys still wait for
+    // the editor waits for them: the edit must end on the text as typed.
+    if (!held_.empty() || (editTarget_ && hit.target != editTarget_ && feed_.pending())) {
+        held_.push_back({HeldPointer::Down, p});
+        return;
+    }
+    pointerDown_ = true;
+    // A press outside the field being edited ends its edit at once, so that a
+    // control the end of the edit enables (Send after a note is typed) takes
+    // this very press, and one it disables does not.
+    if (editTarget_ && hit.target != editTarget_) {
         View* edited = editTarget_;
         editTarget_ = nullptr;
         blur_ = endedOnPress_ = true;
@@ -78,6 +84,10 @@ void InputRouter::pointerDown(Vec2 p) {
 
 void InputRouter::pointerMove(Vec2 p) {
     ++events_;
+    if (!held_.empty()) {
+        held_.push_back({HeldPointer::Move, p});
+        return;
+    }
     if (editorPressed_) feed_.push({EditorEvent::MousePos, p});
     if (!pointerDown_) {
         lastPoint_ = p;
@@ -125,6 +135,10 @@ void InputRouter::dragScroll(View& scroll, const SceneLayout& layout, Vec2 delta
 
 void InputRouter::pointerUp(Vec2 p) {
     ++events_;
+    if (!held_.empty()) {
+        held_.push_back({HeldPointer::Up, p});
+        return;
+    }
     pointerDown_ = false;
     if (editorPressed_) {
         feed_.push({EditorEvent::MousePos, p});
@@ -237,6 +251,18 @@ void InputRouter::tick(double dtMs, bool editing) {
 void InputRouter::rendered(bool editing) {
     blur_ = endedOnPress_ = false;
     if (!editing && !editorPressed_ && !feed_.pending()) editTarget_ = nullptr;
+    if (held_.empty() || feed_.pending()) return;
+    // The editor has taken every key typed before the press: play the pointer now.
+    std::vector<HeldPointer> held;
+    held.swap(held_);
+    for (const HeldPointer& h : held) {
+        if (h.kind == HeldPointer::Down)
+            pointerDown(h.p);
+        else if (h.kind == HeldPointer::Move)
+            pointerMove(h.p);
+        else
+            pointerUp(h.p);
+    }
 }
 
 Interaction InputRouter::interaction() const {

@@ -40,7 +40,7 @@ class InputRouter {
     Interaction interaction() const;
     ImGuiFeed& feed() { return feed_; }
     // Something still moves or waits for the editor: keep drawing.
-    bool busy() const { return !moving_.empty() || feed_.pending() || blur_; }
+    bool busy() const { return !moving_.empty() || feed_.pending() || blur_ || !held_.empty(); }
     uint64_t events() const { return events_; }
 
   private:
@@ -63,7 +63,12 @@ class InputRouter {
     Vec2 pressPoint_, lastPoint_;
     int64_t lastMoveMs_ = 0;
     int touches_ = 0;
-    std::vector<View*> moving_;  // scroll areas flinging on
+    struct HeldPointer {
+        enum Kind { Down, Move, Up } kind;
+        Vec2 p;
+    };
+    std::vector<HeldPointer> held_;  // pointer events waiting for the editor to take typed keys
+    std::vector<View*> moving_;      // scroll areas flinging on
     uint64_t events_ = 0;
 };
 

@@ -252,6 +252,59 @@ TEST(TextEditor, PressThatEndsTheEditReachesTheButtonItEnables) {
     EXPECT_FALSE(field->focused);
 }
 
+// The end of the edit decides whether Send is usable (1 to 8 bytes here), and
+// the press that ends the edit then goes to what is under the pointer: a
+// button the edit leaves unusable does nothing, and the note sent is the text
+// typed, even when the last keys still wait for the editor at the press.
+TEST(TextEditor, PressThatEndsTheEditActsOnTheFieldsFinalRule) {
+    struct Case {
+        const char* what;
+        const char* before;  // text in the field before this edit
+        const char* typed;   // typed while editing
+        int backspaces;      // then pressed while editing
+        bool frameBetween;   // a frame runs between the last key and the click
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"typed, then one click", "", "Hallo", 0, true, {"Hallo"}},
+        {"typed and clicked at once", "", "Hallo", 0, false, {"Hallo"}},
+        {"over the limit: nothing", "Hallo", " wereld", 0, true, {}},
+        {"over the limit at once: nothing", "Hallo", " wereld", 0, false, {}},
+        {"emptied: nothing", "Hi", "", 2, true, {}},
+        {"emptied at once: nothing", "Hi", "", 2, false, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> sent;
+        EditorRig rig;
+        View* field = nullptr;
+        View* send = nullptr;
+        auto rule = [&](const std::string& t) { send->interactable = !t.empty() && t.size() <= 8; };
+        rig.app = appWithScene([&](View& root) {
+            field = &ui::input(root, "MsgInput", "Write a note", {0, 100}, {300, 50});
+            send = &ui::button(root, "Send", "Send", {0, -100}, {200, 50}, kBlue);
+            field->onEndEdit.push_back(rule);
+            ui::onClick(*send, [&] { sent.push_back(field->text); });
+        });
+        field->text = c.before;
+        rule(field->text);
+        rig.surface = std::make_unique<SoftwareSurface>(*rig.app);
+        rig.router = std::make_unique<InputRouter>(*rig.app);
+        rig.frame();
+        rig.router->pointerDown(at(140, 100));  // the right end: the caret after the text
+        rig.router->pointerUp(at(140, 100));
+        rig.frames(3);
+        ASSERT_TRUE(field->focused) << c.what;
+        if (*c.typed) rig.router->text(c.typed);
+        for (int i = 0; i < c.backspaces; ++i) rig.key(SDL_SCANCODE_BACKSPACE);
+        if (c.frameBetween) rig.frames(4);
+        rig.router->pointerDown(at(0, -100));
+        rig.router->pointerUp(at(0, -100));
+        rig.frames(6);
+        EXPECT_EQ(sent, c.sent) << c.what;
+        EXPECT_FALSE(rig.surface->context().editing()) << c.what;
+        EXPECT_FALSE(field->focused) << c.what;
+    }
+}
+
 TEST(TextEditor, FieldHiddenWhileEditingLetsTheEditorGo) {
     EditorRig rig;
     View* field = nullptr;
