@@ -352,6 +352,64 @@ TEST(DesktopWindow, TypingAndPastingReachMultiLineAndSingleLineFields) {
     EXPECT_EQ(root.find("Nick")->text, "Zo\u00EB \U0001F642");
 }
 
+// Send is usable when the note's edit ends on 1 to 8 bytes. Text typed and a
+// click on Send that reach the window together: that one click ends the edit
+// on the whole text and sends it; when the whole text is over the limit, the
+// same click does nothing.
+TEST(DesktopWindow, OneClickOnSendRightAfterTypingActsOnTheTextTyped) {
+    auto app = AppProcess::inMemory();
+    std::vector<std::string> sent;
+    app->scenes().registerScene(0, [&sent](View& root, AppProcess&) {
+        ui::page(root, "Background", ui::kWhite);
+        View& note = ui::input(root, "Note", "Note", {0, 200}, {350, 200});
+        note.multiline = true;
+        View& send = ui::button(root, "Send", "Send", {0, -150}, {200, 60}, ui::kWhite);
+        send.interactable = false;
+        note.onEndEdit.push_back(
+            [&send](const std::string& t) { send.interactable = !t.empty() && t.size() <= 8; });
+        ui::onClick(send, [&sent, &note] { sent.push_back(note.text); });
+    });
+    app->scenes().loadSceneNow(0);
+    AppProcess& a = *app;
+    View& root = *a.scenes().root();
+    auto click = [&a](const std::string& path) {
+        return [&a, path](SDL_Window* w) {
+            auto p = clickPoint(a, path);
+            if (p) pushClick(w, *p);
+            return p.has_value();
+        };
+    };
+    // The Send button as laid out, whether or not it takes clicks now.
+    auto typeAndSend = [&root](std::string t) {
+        return [&root, t](SDL_Window* w) {
+            const LaidOutView* send = layoutScene(root).find(root.find("Send"));
+            if (!send) return false;
+            pushText(w, t);
+            pushClick(w, {send->rect.x + send->rect.w / 2, send->rect.y + send->rect.h / 2});
+            return true;
+        };
+    };
+    auto edited = [&root](SDL_Window*) { return !root.find("Note")->focused; };
+    Player player;
+    player.steps = {
+        click("Note"),
+        editing(a, "Note"),
+        typeAndSend("Hallo"),
+        edited,
+        [&sent](SDL_Window*) { return sent.size() == 1; },
+        click("Note"),
+        editing(a, "Note"),
+        typeAndSend(" wereld"),
+        edited,
+    };
+    const int rc = player.run(*app);
+    if (rc == 2) NO_DISPLAY();
+    ASSERT_EQ(player.done, player.steps.size());
+    EXPECT_EQ(sent, (std::vector<std::string>{"Hallo"}));
+    EXPECT_EQ(root.find("Note")->text, "Hallo wereld");
+    EXPECT_FALSE(root.find("Send")->interactable);
+}
+
 // The real sign-in screen: the private-key field takes a paste with Ctrl+V
 // and typing after it, and the byte counter follows.
 TEST(DesktopWindow, SignInKeyFieldTakesPasteAndTyping) {
