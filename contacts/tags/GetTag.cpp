@@ -10,19 +10,27 @@ int32_t wrapTagIndex(int32_t counter, int32_t step) {
     return static_cast<int32_t>(v < 0 ? v + 5 : v);
 }
 
-static bool insideNamed(const View& v, const char* name) {
-    for (const View* p = &v; p; p = p->parent())
-        if (p->name == name) return true;
-    return false;
+static View* insideNamed(View& v, const char* name) {
+    for (View* p = &v; p; p = p->parent())
+        if (p->name == name) return p;
+    return nullptr;
 }
 
 void GetTag::onEnable() {
-    if (insideNamed(view(), "ContactSelected")) {
+    if (View* selected = insideNamed(view(), "ContactSelected")) {
         std::string tag = app_->prefs().GetString(prefkeys::FriendTag);
+        try {
+            app_->prefs().SetString(prefkeys::NewFriendTag, tag);
+        } catch (const StorageError& e) {
+            // The choice left from before would give this friend another's
+            // tag on the next save: the view does not open.
+            app_->log().write(std::string("Friend not opened: ") + e.what());
+            selected->setActive(false);
+            return;
+        }
         app_->state<GetTagState>().LabelIndexCounter = tagNumber(tag);
         TagBtn = tag;
         if (LabelExample) LabelExample->color = ColorDefinition::colorOf(*app_, tag);
-        app_->prefs().SetString(prefkeys::NewFriendTag, tag);
     } else if (insideNamed(view(), "AddFriendPanel")) {
         startAt("TagBtn0");
     }

@@ -132,6 +132,38 @@ TEST_F(FriendFileFaults, SelectingAFriend) {
     EXPECT_TRUE(select("", kSelected, 1));
 }
 
+// Opening a friend is the selection's write and then the tag picker's: with
+// every write failing in turn nothing escapes the tap, and a failure opens
+// nothing, so the picker never holds the tag of the friend opened before
+// (the next save would give it to this one) and the log says why.
+TEST_F(FriendFileFaults, OpeningAFriend) {
+    const std::string row = std::string(kMainList) + "/FriendRow";
+    test::forEveryWriteFailure([&](int failAt) {
+        Contacts c(start());
+        c.p.tap(row + "1");
+        EXPECT_EQ(c.p.prefs().GetString(prefkeys::NewFriendTag), "TagBtn0");
+        c.p.view(kSelected).setActive(false);
+        c.p.frame();
+        test::armWriteFault(c.p.app(), failAt);
+        c.p.tap(row + "2");
+        const bool failed = c.p.app().writeFaults()->fired();
+        SCOPED_TRACE(c.p.app().writeFaults()->failedWrite());
+        const bool open = c.p.shown(kSelected);
+        EXPECT_NE(failed, open);
+        if (open) {
+            EXPECT_EQ(c.p.prefs().GetString(prefkeys::FriendAddress), bob.Address);
+            EXPECT_EQ(c.p.prefs().GetString(prefkeys::NewFriendTag), "TagBtn2");
+        } else {
+            const auto lines = c.p.app().log().lines();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("Friend not selected: ", 0) == 0 ||
+                       l.rfind("Friend not opened: ", 0) == 0;
+            }));
+        }
+        return failed;
+    });
+}
+
 TEST_F(FriendFileFaults, RenamingAFriend) {
     FriendMap after = start();
     after[bob.Address].NickName = "Bobby";
