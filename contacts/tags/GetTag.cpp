@@ -43,14 +43,23 @@ void GetTag::startAt(const std::string& tag) {
 
 void GetTag::step(int32_t delta) {
     auto& counter = app_->state<GetTagState>().LabelIndexCounter;
-    counter = wrapTagIndex(counter, delta);
-    show(counter);
+    const int32_t next = wrapTagIndex(counter, delta);
+    try {
+        show(next);
+    } catch (const StorageError& e) {
+        // The arrow's tap: the choice shown stays the one kept.
+        app_->log().write(std::string("Tag not chosen: ") + e.what());
+        return;
+    }
+    counter = next;
 }
 
+// The choice is written first: a failed write leaves what is shown alone.
 void GetTag::show(int32_t number) {
-    TagBtn = tagName(number);
+    const std::string tag = tagName(number);
+    app_->prefs().SetString(prefkeys::NewFriendTag, tag);
+    TagBtn = tag;
     if (LabelExample) LabelExample->color = ColorDefinition::colorOf(*app_, TagBtn);
-    app_->prefs().SetString(prefkeys::NewFriendTag, TagBtn);
 }
 
 void GetTag::SaveNewFriendTag() {

@@ -6,6 +6,7 @@
 #include "contacts/store/FriendFile.h"
 #include "contacts/store/FriendValidation.h"
 #include "contacts/store/SaveFriendData.h"
+#include "contacts/tags/ColorDefinition.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/FaultLoop.h"
 
@@ -162,6 +163,32 @@ TEST_F(FriendFileFaults, OpeningAFriend) {
         }
         return failed;
     });
+}
+
+// An arrow of the detail view's picker is one write: a failure escapes no
+// tap and leaves the choice, its name and its colour as they were.
+TEST_F(FriendFileFaults, ChangingTheTagInTheDetailView) {
+    const std::string card = kCard;
+    const int writes = test::forEveryWriteFailure([&](int failAt) {
+        Contacts c(start());
+        c.p.tap(std::string(kMainList) + "/FriendRow2");  // bob, TagBtn2
+        c.p.tap(card + "EditBtn");
+        test::armWriteFault(c.p.app(), failAt);
+        c.p.tap(card + "RightBtn");
+        const bool failed = c.p.app().writeFaults()->fired();
+        const std::string chosen = c.p.prefs().GetString(prefkeys::NewFriendTag);
+        EXPECT_EQ(chosen, failed ? "TagBtn2" : "TagBtn3");
+        EXPECT_EQ(c.p.view(card + "LabelImg").color, ColorDefinition::colorOf(c.p.app(), chosen));
+        EXPECT_EQ(c.p.text(card + "TagName"), failed ? "Yellow group" : "Green group");
+        if (failed) {
+            const auto lines = c.p.app().log().lines();
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.rfind("Tag not chosen: ", 0) == 0;
+            }));
+        }
+        return failed;
+    });
+    EXPECT_EQ(writes, 1);
 }
 
 TEST_F(FriendFileFaults, RenamingAFriend) {
