@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <limits>
+#include <unordered_map>
 
 #include "devserver/PushService.h"
 #include "devserver/ReplyBudget.h"
@@ -391,23 +392,36 @@ void MessageServer::spamList(Out& out, const std::string& me) {
 }
 
 void MessageServer::failedMap(Out& out, const std::string& me) {
-    json map = json::object();
+    using Entries = json::object_t::Container;
+    json::object_t map;
+    // Each recipient's place in map: the ordered map finds a key by a linear
+    // search, and the store lists entries oldest first, not by recipient.
+    std::unordered_map<std::string, std::size_t> placeOf;
     ReplyBudget room(options_.maxReplyBytes, "fetchSendFailedMessageMap");
-    for (const auto& e : store_.failedOf(me)) {
+    for (auto& e : store_.failedOf(me)) {
         json envelope;
         try {
             envelope = parseJson<json>(e.envelope);
         } catch (const json::exception&) {
             continue;
         }
+        const auto found = placeOf.find(e.recipient);
+        const bool fresh = found == placeOf.end();
         // "thash":envelope, and "recipient":{} the first time
-        const size_t bytes = envelope.dump().size() + e.thash.size() + 4 +
-                             (map.contains(e.recipient) ? 0 : e.recipient.size() + 6);
+        const size_t bytes =
+            envelope.dump().size() + e.thash.size() + 4 + (fresh ? e.recipient.size() + 6 : 0);
         if (!room.take(bytes)) break;
-        map[e.recipient][e.thash] = std::move(envelope);
+        const std::size_t at = fresh ? map.size() : found->second;
+        if (fresh) {
+            placeOf.emplace(e.recipient, at);
+            map.Entries::emplace_back(std::move(e.recipient), json::object());
+        }
+        // A thash is unique per sender in the store, so each key is new.
+        auto& entries = (map.begin() + at)->second.get_ref<json::object_t&>();
+        entries.Entries::emplace_back(std::move(e.thash), std::move(envelope));
     }
     if (room.truncated() && log_) log_("send-failed map cut to the oldest that fit one frame");
-    reply(out, "fetchSendFailedMessageMap", map, code::OK);
+    reply(out, "fetchSendFailedMessageMap", json(std::move(map)), code::OK);
 }
 
 void MessageServer::confirmFailed(Out& out, const std::string& me, const json& data) {

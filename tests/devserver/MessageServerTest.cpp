@@ -314,6 +314,53 @@ TEST_F(ServerFixture, SpamReportTurnsMessagesIntoSendFailures) {
     EXPECT_EQ(ask(b, "fetchSpamUserList")["data"], c.address);
 }
 
+// The send-failed map for several recipients, byte for byte: recipients in the
+// order of their oldest failure, each one's notes oldest first; with less room,
+// the longest prefix that fits, each entry counted with its separator and a new
+// recipient with its braces.
+TEST_F(ServerFixture, FailedMapOfSeveralRecipientsInItsWireOrderAndCut) {
+    const Account d = Account::make();
+    for (const Account* r : std::initializer_list<const Account*>{&b, &c, &d})
+        ASSERT_EQ(ask(*r, "registerSpam", json(r->sign(r->spam(true, a.address, now))))["code"],
+                  code::OK);
+    struct Sent {
+        std::string recipient, thash, envelope;
+    };
+    std::vector<Sent> sent;
+    int n = 0;
+    for (const Account* r : std::initializer_list<const Account*>{&c, &b, &c, &d, &b, &d, &c}) {
+        const auto m = a.sign(a.message(*r, "note " + std::to_string(n++), now));
+        ASSERT_EQ(ask(a, "messaging", json(m))["code"], code::OK);
+        sent.push_back({r->address, m.thash, json(m).dump()});
+    }
+    const auto entry = [&](int i) { return "\"" + sent[i].thash + "\":" + sent[i].envelope; };
+    EXPECT_EQ(ask(a, "fetchSendFailedMessageMap")["data"].dump(),
+              "{\"" + c.address + "\":{" + entry(0) + "," + entry(2) + "," + entry(6) + "},\"" +
+                  b.address + "\":{" + entry(1) + "," + entry(4) + "},\"" + d.address + "\":{" +
+                  entry(3) + "," + entry(5) + "}}");
+
+    // The first k notes, grouped as above, and the budget they need.
+    std::vector<std::string> prefix{"{}"};
+    std::vector<std::size_t> need{0};
+    json p = json::object();
+    for (const auto& s : sent) {
+        const bool fresh = !p.contains(s.recipient);
+        p[s.recipient][s.thash] = json::parse(s.envelope);
+        prefix.push_back(p.dump());
+        need.push_back(need.back() + s.thash.size() + s.envelope.size() + 4 +
+                       (fresh ? s.recipient.size() + 6 : 0));
+    }
+    const std::size_t frame = std::string("fetchSendFailedMessageMap").size() + 48;
+    for (std::size_t k = 1; k < prefix.size(); ++k) {
+        for (const auto& [room, shown] : {std::pair{need[k], k}, std::pair{need[k] - 1, k - 1}}) {
+            SCOPED_TRACE(::testing::Message() << "room " << room << " for " << k << " notes");
+            maxReplyBytes = frame + room;
+            open();
+            EXPECT_EQ(ask(a, "fetchSendFailedMessageMap")["data"].dump(), prefix[shown]);
+        }
+    }
+}
+
 // 700 long notes, refused as spam or waiting from a stranger, make lists of
 // about 1.4 MB: each answer holds the oldest that fit the app's 1 MiB frame
 // limit, and what is confirmed makes room for the rest.
