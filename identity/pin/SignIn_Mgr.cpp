@@ -10,7 +10,11 @@ namespace qv {
 
 void SignIn_Mgr::awake() {
     if (PrivateKeyInput)
-        PrivateKeyInput->onValueChanged.push_back([this](const std::string&) { ByteChecker(); });
+        PrivateKeyInput->onValueChanged.push_back([this](const std::string&) {
+            // The error spoke of the text just checked; an edit makes it stale.
+            if (ErrorMsg) ErrorMsg->setActive(false);
+            ByteChecker();
+        });
 }
 
 void SignIn_Mgr::onEnable() {

@@ -87,6 +87,28 @@ TEST(SignIn, PastedKeyWithANewPinBecomesTheAccount) {
     EXPECT_EQ(phone.scene(), kMainScene);
 }
 
+// A wrong-key error is about the text that was checked: the next edit of the
+// field, by typing or by Paste, takes it away before Continue is tapped again.
+TEST(SignIn, TheWrongKeyErrorGoesAtTheNextEdit) {
+    StartPhone phone;
+    phone.open();
+    phone.tap(kWelcome + "/SignInBtn");
+    const Key key = Key::fresh();
+    const std::string error = kSignInPanel + "/ErrorMsg";
+
+    phone.pasteKey("abc");
+    ASSERT_TRUE(phone.shown(error));
+    phone.type(kSignInPanel + "/PrivateKeyInput", "abcd");
+    EXPECT_FALSE(phone.shown(error));
+
+    phone.tap(kSignInPanel + "/SignInConfirmBtn");
+    ASSERT_TRUE(phone.shown(error));
+    phone.clipboard().text = key.seed;
+    phone.tap(kSignInPanel + "/PasteBtn");
+    EXPECT_FALSE(phone.shown(error));
+    EXPECT_FALSE(phone.shown(kPin));  // only Continue goes on
+}
+
 // The stored account stays unlockable until the new sign-in commits.
 TEST(SignIn, BackingOutOfThePinKeepsTheOldAccount) {
     StartPhone phone;
