@@ -42,6 +42,7 @@ void SyncBlockedAccount::setBlockedAccountsList(const std::vector<std::string>& 
         return;
     }
     addresses_ = SpamUserList;
+    if (EmptyNote) EmptyNote->setActive(false);
     if (View* root = app_.scenes().root())
         if (View* panel = need(*root, kPanelPath)) rows.ordersPanel = panel;
     rows.show(addresses_.size(), [this](View& row, size_t index) { fillRow(row, index); });

@@ -22,6 +22,7 @@ class SyncBlockedAccount : public Component {
 
     RowList rows;
     View* UnblockInput = nullptr;  // oppAddressText: a tap on a row fills it
+    View* EmptyNote = nullptr;     // says so once the server's answer is an empty list
 
     void awake() override;
     void onDestroy() override;
@@ -29,6 +30,7 @@ class SyncBlockedAccount : public Component {
     void ClearBlockUserList() {
         rows.clear();
         addresses_.clear();
+        if (EmptyNote) EmptyNote->setActive(true);
     }
     void setBlockedAccountsList(const std::vector<std::string>& SpamUserList);
 
@@ -40,6 +42,7 @@ class SyncBlockedAccount : public Component {
   public:
     void requireViews(RequiredViews& need) const override {
         need(UnblockInput, "UnblockInput");
+        need(EmptyNote, "NoBlockedAccount");
         need.scenePath(kPanelPath);
     }
 };

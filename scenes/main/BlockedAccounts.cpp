@@ -51,6 +51,10 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
     // Row 0 sits at y = 130 in the list: 15 px under the viewport's top.
     View& rows = ui::node(list.at("Viewport"), "BlockeAccountListPanel", {0, 80}, {370, 320});
     ui::onClick(unblock, [&app, &input] { unblockTyped(app, input); });
+    // Hidden until the server has answered: before that the list is unknown.
+    View& empty = ui::text(panel, "NoBlockedAccount", "No blocked accounts", {0, 200}, {300, 40},
+                           18, theme::kMuted);
+    empty.setActive(false);
 
     ui::onClick(entry, [&panel] { panel.setActive(true); });
 
@@ -59,6 +63,7 @@ void buildBlockedAccounts(View& friends, AppProcess& app) {
     blocked.rows.orderTypes = {&row};
     blocked.rows.ordersPanel = &rows;
     blocked.UnblockInput = &input;
+    blocked.EmptyNote = &empty;
     messagingState(app).blocked = &blocked;
     panel.add<GetBlockedUser>(app);
 }

@@ -258,6 +258,29 @@ TEST_F(SpamTest, BlockedListSplitsAtCommas) {
     EXPECT_EQ(sentOf("fetchSpamUserList").size(), asked + 2);
 }
 
+// The empty list says so, but only once the server has answered: before the
+// answer nothing is known about it.
+TEST_F(SpamTest, AnEmptyBlockedListSaysSo) {
+    const std::string note = "MainCanvas/Settings/Friends/BlockedAccountPanel/NoBlockedAccount";
+    EXPECT_FALSE(phone.view(note).activeSelf());
+    const struct {
+        json answer;
+        size_t rows;
+    } answers[] = {
+        {json::object(), 0},
+        {alice.address, 1},
+        {"", 0},
+        {alice.address + "," + stranger.address, 2},
+        {json::object(), 0},
+    };
+    for (const auto& a : answers) {
+        push("fetchSpamUserList", a.answer);
+        EXPECT_EQ(blockedRows(), a.rows) << a.answer.dump();
+        EXPECT_EQ(phone.view(note).activeSelf(), a.rows == 0) << a.answer.dump();
+    }
+    EXPECT_EQ(phone.text(note), "No blocked accounts");
+}
+
 TEST_F(SpamTest, UnblockSendsOnlyTheAddressPart) {
     phone.view(kMsg).setActive(false);
     phone.view("MainCanvas/Settings").setActive(true);
