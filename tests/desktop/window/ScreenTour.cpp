@@ -23,6 +23,7 @@
 #include "messaging/inbox/SyncMessageList.h"
 #include "platform/image/Png.h"
 #include "server_link/ServerCommunication.h"
+#include "tests/desktop/window/SdlEvents.h"
 #include "tests/e2e/TwoPeople.h"
 #include "tests/support/FakeWebSocket.h"
 
@@ -82,39 +83,14 @@ class Tour {
             const SceneLayout layout = layoutScene(*app_.scenes().root());
             if (!layout.find(v)) return false;
             const Rect r = layout.find(v)->rect;
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window_, &w, &h);
-            const Vec2 p = windowPointOf(w, h, {r.x + r.w / 2, r.y + r.h / 2});
-            for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-                SDL_Event e{};
-                e.type = type;
-                e.button.windowID = SDL_GetWindowID(window_);
-                e.button.button = SDL_BUTTON_LEFT;
-                e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                e.button.clicks = 1;
-                e.button.x = static_cast<int>(p.x);
-                e.button.y = static_cast<int>(p.y);
-                SDL_PushEvent(&e);
-            }
+            pushClick(window_, {r.x + r.w / 2, r.y + r.h / 2});
             return true;
         });
     }
     // Typed text, as the window gets it from the keyboard.
     Tour& keys(const std::string& utf8) {
         return step("type", [this, utf8] {
-            size_t i = 0;
-            while (i < utf8.size()) {
-                size_t n = std::min<size_t>(utf8.size() - i, sizeof(SDL_TextInputEvent::text) - 1);
-                while (n > 0 && i + n < utf8.size() &&
-                       (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
-                    --n;
-                SDL_Event e{};
-                e.type = SDL_TEXTINPUT;
-                e.text.windowID = SDL_GetWindowID(window_);
-                std::memcpy(e.text.text, utf8.data() + i, n);
-                SDL_PushEvent(&e);
-                i += n;
-            }
+            pushText(window_, utf8);
             return true;
         });
     }
@@ -168,7 +144,7 @@ class Tour {
     bool play(const std::string& prefix, int timeoutMs = 180000) {
         prefix_ = prefix;
         std::function<void()> next = [&] {
-            if (done_ == steps_.size()) return quit();
+            if (done_ == steps_.size()) return pushQuit();
             if (steps_[done_].second()) ++done_;
             app_.scheduler().afterPersistent(done_ < steps_.size() ? 120 : 300, next);
         };
@@ -176,7 +152,7 @@ class Tour {
         hooks.onOpen = [&](SDL_Window* w) {
             window_ = w;
             app_.scheduler().afterPersistent(400, next);
-            app_.scheduler().afterPersistent(timeoutMs, [] { quit(); });
+            app_.scheduler().afterPersistent(timeoutMs, [] { pushQuit(); });
         };
         const int rc = runWindow(app_, {}, hooks);
         if (rc == 2) return false;
@@ -190,11 +166,6 @@ class Tour {
     Tour& step(std::string what, std::function<bool()> f) {
         steps_.emplace_back(std::move(what), std::move(f));
         return *this;
-    }
-    static void quit() {
-        SDL_Event e{};
-        e.type = SDL_QUIT;
-        SDL_PushEvent(&e);
     }
 
     AppProcess& app_;

@@ -15,6 +15,7 @@
 #include "platform/AppProcess.h"
 #include "platform/engine/Ui.h"
 #include "scenes/Scenes.h"
+#include "tests/desktop/window/SdlEvents.h"
 
 namespace qv::desktop {
 namespace {
@@ -40,27 +41,11 @@ struct Driver : Component {
     int* clicks = nullptr;
     int redPixels = -1;
 
-    void push(Uint32 type, Vec2 p) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = SDL_GetWindowID(window);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<int>(p.x);
-        e.button.y = static_cast<int>(p.y);
-        SDL_PushEvent(&e);
-    }
-
     void update(float) override {
         ++frames;
         if (frames == 10 && window) {
-            int w = 0, h = 0;
-            SDL_GetWindowSize(window, &w, &h);
             // The button's centre: logical (195, 522), 100 below the screen's centre.
-            const Vec2 p = windowPointOf(w, h, {195, 522});
-            push(SDL_MOUSEBUTTONDOWN, p);
-            push(SDL_MOUSEBUTTONUP, p);
+            pushClick(window, {195, 522});
         }
         if (*clicks > 0 && clickedAt < 0) clickedAt = frames;
         if (clickedAt >= 0 && frames == clickedAt + 3) {
@@ -146,20 +131,7 @@ TEST(DesktopWindow, SignUpByMouseReachesTheMainScene) {
             if (item && hitTest(layout, centre).target == target &&
                 (!target->parent() || !target->parent()->animator() ||
                  !target->parent()->animator()->playing())) {
-                int w = 0, h = 0;
-                SDL_GetWindowSize(window, &w, &h);
-                const Vec2 p = windowPointOf(w, h, centre);
-                for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-                    SDL_Event e{};
-                    e.type = type;
-                    e.button.windowID = SDL_GetWindowID(window);
-                    e.button.button = SDL_BUTTON_LEFT;
-                    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-                    e.button.clicks = 1;
-                    e.button.x = static_cast<int>(p.x);
-                    e.button.y = static_cast<int>(p.y);
-                    SDL_PushEvent(&e);
-                }
+                pushClick(window, centre);
                 ++next;
             }
         }
@@ -181,41 +153,6 @@ TEST(DesktopWindow, SignUpByMouseReachesTheMainScene) {
     EXPECT_TRUE(reachedMain);
 }
 
-// Events as SDL gets them from the X server, pushed onto its queue.
-void pushClick(SDL_Window* window, Vec2 logical) {
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window, &w, &h);
-    const Vec2 p = windowPointOf(w, h, logical);
-    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        SDL_Event e{};
-        e.type = type;
-        e.button.windowID = SDL_GetWindowID(window);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        e.button.clicks = 1;
-        e.button.x = static_cast<int>(p.x);
-        e.button.y = static_cast<int>(p.y);
-        SDL_PushEvent(&e);
-    }
-}
-
-// Typed text arrives in pieces of at most 31 bytes, cut between characters.
-void pushText(SDL_Window* window, const std::string& utf8) {
-    size_t i = 0;
-    while (i < utf8.size()) {
-        size_t n = std::min<size_t>(utf8.size() - i, sizeof(SDL_TextInputEvent::text) - 1);
-        while (n > 0 && i + n < utf8.size() &&
-               (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80)
-            --n;
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        e.text.windowID = SDL_GetWindowID(window);
-        std::memcpy(e.text.text, utf8.data() + i, n);
-        SDL_PushEvent(&e);
-        i += n;
-    }
-}
-
 void pushKeyEvent(SDL_Window* window, Uint32 type, SDL_Scancode key, Uint16 mods) {
     SDL_Event e{};
     e.type = type;
@@ -234,12 +171,6 @@ void pushKey(SDL_Window* window, SDL_Scancode key, bool ctrl = false) {
     pushKeyEvent(window, SDL_KEYDOWN, key, mods);
     pushKeyEvent(window, SDL_KEYUP, key, mods);
     if (ctrl) pushKeyEvent(window, SDL_KEYUP, SDL_SCANCODE_LCTRL, KMOD_NONE);
-}
-
-void pushQuit() {
-    SDL_Event quit{};
-    quit.type = SDL_QUIT;
-    SDL_PushEvent(&quit);
 }
 
 // The centre of a view that rests on screen and would take a click there.
