@@ -45,6 +45,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/websocket.hpp>
 
+#include "bench/SignedNote.h"
 #include "tests/devserver/TestAccounts.h"
 #include "tests/support/TempDir.h"
 
@@ -60,12 +61,6 @@ using qv::testing::Account;
 double envNumber(const char* name, double fallback) {
     const char* v = std::getenv(name);
     return v && *v ? std::atof(v) : fallback;
-}
-
-int64_t unixMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
 }
 
 double threadCpuSeconds() {
@@ -367,10 +362,7 @@ void BM_OpenLoop(benchmark::State& state) {
                     auto& c = *shares[i % shares.size()]->conns[i / shares.size()];
                     const Account& from = accounts[i];
                     const Account& to = accounts[(i + 1) % load.clients];
-                    for (auto& note : c.notes)
-                        note = qv::testing::frameText(
-                            "messaging", nlohmann::ordered_json(from.sign(
-                                             from.message(to, std::string(200, 'n'), unixMs()))));
+                    for (auto& note : c.notes) note = qv::bench::signedNote(from, to);
                 }
             });
         for (auto& t : signers) t.join();

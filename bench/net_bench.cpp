@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/SignedNote.h"
 #include "devserver/DevServer.h"
 #include "identity/crypto/Libsodium.h"
 #include "platform/net/BeastWebSocketFactory.h"
@@ -28,19 +29,6 @@ using Clock = std::chrono::steady_clock;
 struct Peer : testing::Account {
     std::shared_ptr<WsClient> client;
 };
-
-int64_t unixMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// A signed note of 200 bytes, built as the tests build theirs.
-std::string signedMessage(const Peer& from, const Peer& to) {
-    return testing::frameText(
-        "messaging",
-        nlohmann::ordered_json(from.sign(from.message(to, std::string(200, 'n'), unixMs()))));
-}
 
 void BM_DevServerRelay100Clients(benchmark::State& state) {
     constexpr int kClients = 100;
@@ -69,7 +57,7 @@ void BM_DevServerRelay100Clients(benchmark::State& state) {
         state.PauseTiming();
         std::vector<std::string> frames(kClients);
         for (int i = 0; i < kClients; ++i)
-            frames[i] = signedMessage(peers[i], peers[(i + 1) % kClients]);
+            frames[i] = bench::signedNote(peers[i], peers[(i + 1) % kClients]);
         state.ResumeTiming();
 
         std::vector<Clock::time_point> sentAt(kClients);

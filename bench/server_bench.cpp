@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/SignedNote.h"
 #include "devserver/DevServer.h"
 #include "identity/crypto/Libsodium.h"
 #include "platform/net/BeastWebSocketFactory.h"
@@ -34,19 +35,6 @@ struct Peer : testing::Account {
     std::vector<Clock::time_point> sent;  // when each was sent
     size_t next = 0, acked = 0, heard = 0;
 };
-
-int64_t unixMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
-// A signed note of 200 bytes, built as the tests build theirs.
-std::string signedNote(const Peer& from, const Peer& to) {
-    return testing::frameText(
-        "messaging",
-        nlohmann::ordered_json(from.sign(from.message(to, std::string(200, 'n'), unixMs()))));
-}
 
 double pct(std::vector<double> v, double q) {
     if (v.empty()) return 0.0;
@@ -111,7 +99,7 @@ void BM_DevServerNotes(benchmark::State& state) {
             auto& p = peers[i];
             p.frames.clear();
             for (size_t k = 0; k < perClient; ++k)
-                p.frames.push_back(signedNote(p, peers[(i + 1) % peers.size()]));
+                p.frames.push_back(bench::signedNote(p, peers[(i + 1) % peers.size()]));
             p.sent.assign(perClient, {});
             p.next = p.acked = p.heard = 0;
         }
