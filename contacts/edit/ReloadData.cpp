@@ -34,7 +34,10 @@ bool ReloadData::ChangeFriendInfo() {
         // A file this process wrote or read last is not read again.
         if (!SaveFriendData::tableIsFile(app_)) {
             auto fromFile = SaveFriendData::GetFriendList(app_);
-            if (fromFile) SaveFriendData::state(app_).FriendList = std::move(*fromFile);
+            if (fromFile) {
+                SaveFriendData::state(app_).FriendList = std::move(*fromFile);
+                ++SaveFriendData::state(app_).revision;
+            }
         }
         bool tagUnchanged =
             prefs.GetString(prefkeys::FriendTag) == prefs.GetString(prefkeys::NewFriendTag);

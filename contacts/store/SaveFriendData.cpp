@@ -25,9 +25,8 @@ const FriendMap& SaveFriendData::friends(AppProcess& app) {
 
 const FriendInfo* SaveFriendData::findFriend(AppProcess& app, const std::string& address) {
     finishLoading(app);
-    auto& list = state(app).FriendList;
-    auto it = list.find(address);
-    return it == list.end() ? nullptr : &it->second;
+    auto& s = state(app);
+    return s.index.find(s.FriendList, s.revision, address);
 }
 
 std::string SaveFriendData::displayName(AppProcess& app, const std::string& address) {
@@ -72,6 +71,7 @@ static void setAsideDamaged(AppProcess& app, const std::string& error) {
     app.files().rename(path, aside);
     auto& s = SaveFriendData::state(app);
     s.FriendList = builtinOnly(app);
+    ++s.revision;
     s.pendingNotice = kDamagedNotice;
     SaveFriendData::WriteFriendList(app);
 }
@@ -112,6 +112,7 @@ static void commitArranged(AppProcess& app, FriendMap next) {
     s.fileStamp = 0;
     app.files().writeText(path, serializeFriendList(next), /*ownerOnly=*/true);
     s.FriendList = std::move(next);
+    ++s.revision;
     s.fileStamp = app.files().stamp(path);
 }
 
@@ -138,9 +139,11 @@ static void takeReading(AppProcess& app, FriendFileReading reading, uint64_t sta
         setAsideDamaged(app, reading.error);
     } else if (reading.arranged) {
         s.FriendList = std::move(*reading.arranged);
+        ++s.revision;
         SaveFriendData::WriteFriendList(app);
     } else {
         s.FriendList = std::move(*reading.table);
+        ++s.revision;
         s.fileStamp = stamp;
         return;
     }
@@ -313,6 +316,7 @@ AddOutcome SaveFriendData::CreateNewFriend() {
             } else {
                 s.FriendList = builtinOnly(app_);
             }
+            ++s.revision;
         }
         AddDecision d = decideNewFriend(s.FriendList, code, nickname,
                                         app_.prefs().GetString(prefkeys::NewFriendTag));

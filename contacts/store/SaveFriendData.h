@@ -19,6 +19,7 @@
 #include <nlohmann/json.hpp>
 
 #include "contacts/store/FriendFileReading.h"
+#include "contacts/store/FriendIndex.h"
 #include "contacts/store/FriendInfo.h"
 #include "contacts/store/FriendValidation.h"
 #include "platform/AppProcess.h"
@@ -32,7 +33,12 @@ class AddFriendPanel;
 // The friend tables and the add-friend flow's working data of the signed-in
 // account (account state: a sign-out forgets them).
 struct SaveFriendDataState {
-    FriendMap FriendList;          // the current friend table
+    FriendMap FriendList;  // the current friend table
+    // Counts the changes of FriendList: whoever replaces the table or adds,
+    // removes or moves a friend in it adds one, so that findFriend's index
+    // is built again.
+    uint64_t revision = 0;
+    FriendIndex index;
     FriendMap ImportedFriendList;  // staging map of the export; empty between uses
     // Results of the last add attempt.
     bool hasNickName = false;
@@ -134,6 +140,7 @@ class SaveFriendData : public Component {
         state(app).loadPlanned = false;
         state(app).loading = {};  // waits for a load still running, and drops it
         state(app).FriendList = FriendMap();
+        ++state(app).revision;
         state(app).fileStamp = 0;
     }
     // Whether FriendList is the file's table in file order, as last built.
