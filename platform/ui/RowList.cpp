@@ -164,9 +164,10 @@ void RowList::placeWindow() {
     }
     const Range vis = visibleRows();
     const size_t shown = vis.last - vis.first;
-    const size_t want =
-        std::min(count_, std::max(static_cast<size_t>(std::max(maxOrders, 1)), shown));
-    const size_t extra = want - std::min(want, shown);
+    const size_t margin = static_cast<size_t>(std::max(marginRows, 0));
+    const size_t cap = static_cast<size_t>(std::max(maxOrders, 1));
+    const size_t want = std::min(count_, std::max(shown, std::min(cap, shown + 2 * margin)));
+    const size_t extra = want - shown;
     size_t start = vis.first > extra / 2 ? vis.first - extra / 2 : 0;
     start = std::min(start, count_ - want);
     if (start == first_ && want == made_.size()) return;

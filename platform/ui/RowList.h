@@ -2,9 +2,10 @@
 // The one row list of the app's screens. Rows are made from the first
 // template in a container, row n at (0, 130 - 60 n), named "<Template><n>" so
 // that a script reaches any of them by path. A list of any length keeps views
-// only for the rows around its scroll area's viewport, at most maxOrders of
-// them; the others are made when scrolling brings them near. A spacer beside
-// the container spans every row, so the scroll range is that of the whole list.
+// only for the rows on its scroll area's viewport and marginRows beyond each
+// edge, at most maxOrders of them unless more are on screen; the others are
+// made when scrolling brings them near. A spacer beside the container spans
+// every row, so the scroll range is that of the whole list.
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -29,7 +30,14 @@ class RowList {
     using Fill = std::function<void(View& row, size_t index)>;
 
     // Set by the scene.
-    int maxOrders = 50;             // the most row views kept at once
+    int maxOrders = 50;  // the most row views kept at once (the rows on screen always have theirs)
+    // Rows kept beyond each edge of the viewport. The rows a drag or a fling
+    // brings in are made in its scroll event, before the frame that shows
+    // them is drawn, so scrolling needs no margin to leave no gap; a small
+    // one covers what moves without a scroll event (a row's content reaching
+    // past its pitch, the last rows as the list grows). Each row beyond that
+    // is a view made on every opening and rebuild and walked by every frame.
+    int marginRows = 2;
     std::vector<View*> orderTypes;  // the first is the row template
     View* ordersPanel = nullptr;    // the container
 

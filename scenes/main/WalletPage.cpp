@@ -195,7 +195,9 @@ void buildWalletPage(View& wallet, AppProcess& app) {
     auto& list = mainView.add<makeWallet>(app);
     list.rows.orderTypes = {&rowTemplate};
     list.rows.ordersPanel = &content;
-    list.rows.maxOrders = 11;  // every row has its view: the balances address rows by slot
+    // Every row has its view: the balances address rows by slot.
+    list.rows.maxOrders = 11;
+    list.rows.marginRows = 11;
 
     buildInfo(wallet, mainView, app);
     list.infoWallet = wallet.child("Walletinfo");

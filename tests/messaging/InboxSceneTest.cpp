@@ -120,30 +120,33 @@ TEST_F(InboxTest, OneMoreNoteMovesItsSenderUpWithoutRemakingRows) {
     }
     push("fetchAllMessageCountList", many);
     ASSERT_EQ(row(0).at("FromAddress").text, senders[0]);
+    const int made = static_cast<int>(rowCount());  // the rows near the viewport
+    ASSERT_GE(made, 14);
     std::vector<View*> before;
-    for (int i = 0; i < 40; ++i) before.push_back(&row(i));
-    row(30).at("NickName").text = "untouched";  // a row below the change keeps its text
+    for (int i = 0; i < made; ++i) before.push_back(&row(i));
+    row(12).at("NickName").text = "untouched";  // a row below the change keeps its text
 
-    many[senders[20]] = {{"last_timestamp", 3000}, {"count", 4}};
+    many[senders[10]] = {{"last_timestamp", 3000}, {"count", 4}};
     push("fetchAllMessageCountList", many);
     EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message (73)");
-    EXPECT_EQ(row(0).at("FromAddress").text, senders[20]);
+    EXPECT_EQ(row(0).at("FromAddress").text, senders[10]);
     EXPECT_EQ(row(0).at("Image/Text").text, "4");
     EXPECT_EQ(row(0).at("MessageInfoList").text, R"({"last_timestamp":3000,"count":4})");
-    for (int i = 1; i <= 20; ++i) EXPECT_EQ(row(i).at("FromAddress").text, senders[i - 1]);
-    EXPECT_EQ(row(21).at("FromAddress").text, senders[21]);
-    EXPECT_EQ(row(30).at("NickName").text, "untouched");
-    for (int i = 0; i < 40; ++i) EXPECT_EQ(&row(i), before[i]) << "row " << i;
+    for (int i = 1; i <= 10; ++i) EXPECT_EQ(row(i).at("FromAddress").text, senders[i - 1]);
+    EXPECT_EQ(row(11).at("FromAddress").text, senders[11]);
+    EXPECT_EQ(row(12).at("NickName").text, "untouched");
+    ASSERT_EQ(rowCount(), static_cast<size_t>(made));
+    for (int i = 0; i < made; ++i) EXPECT_EQ(&row(i), before[i]) << "row " << i;
 
     // Tapping a rewritten row opens the sender it now shows.
     phone.tap(rowPath(0));
-    EXPECT_EQ(phone.prefs().GetString(prefkeys::OppAddress), senders[20]);
+    EXPECT_EQ(phone.prefs().GetString(prefkeys::OppAddress), senders[10]);
 
     // The sender read to the end: the rows below it move up.
-    many.erase(senders[20]);
+    many.erase(senders[10]);
     push("fetchAllMessageCountList", many);
     EXPECT_EQ(row(0).at("FromAddress").text, senders[0]);
-    EXPECT_EQ(row(20).at("FromAddress").text, senders[21]);
+    EXPECT_EQ(row(10).at("FromAddress").text, senders[11]);
     EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message (69)");
 }
 

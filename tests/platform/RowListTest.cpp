@@ -2,6 +2,7 @@
 // bounded number of views for any length, and the scroll range of the whole list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -65,11 +66,16 @@ TEST_F(RowListTest, ShortListsHaveEveryRowNamedAndPlaced) {
     EXPECT_FALSE(list.extent()->activeSelf());
 }
 
-TEST_F(RowListTest, LongListsKeepAWindowThatFollowsTheScrollArea) {
+// The rows on screen and two beyond each edge have views (the margin of an
+// edge the list ends at goes to the other one), never more than maxOrders
+// unless more are on screen.
+TEST_F(RowListTest, LongListsKeepViewsForTheRowsOnScreenAndAMargin) {
     show(10000);
-    EXPECT_EQ(list.madeCount(), 50u);
+    const RowList::Range top = list.visibleRows();
+    EXPECT_EQ(top.first, 0u);
     EXPECT_EQ(list.firstMade(), 0u);
-    EXPECT_EQ(fills, 50);
+    EXPECT_EQ(list.madeCount(), top.last + 4);
+    EXPECT_EQ(fills, static_cast<int>(top.last + 4));
     // The spacer spans every row, so the scroll range is the whole list's.
     View* extent = list.extent();
     ASSERT_NE(extent, nullptr);
@@ -81,7 +87,11 @@ TEST_F(RowListTest, LongListsKeepAWindowThatFollowsTheScrollArea) {
         RowList::Range shown = list.visibleRows();
         ASSERT_LT(shown.first, shown.last) << y;
         EXPECT_LE(shown.last - shown.first, 12u);
-        EXPECT_EQ(list.madeCount(), 50u);
+        const size_t made = shown.last - shown.first + 4;
+        EXPECT_EQ(list.madeCount(), made) << y;
+        EXPECT_EQ(list.firstMade(),
+                  std::min(shown.first - std::min<size_t>(shown.first, 2), 10000 - made))
+            << y;
         // Every row on screen has its view, in order, under its own name.
         for (size_t i = shown.first; i < shown.last; ++i) {
             View* row = list.row(i);
@@ -98,6 +108,15 @@ TEST_F(RowListTest, LongListsKeepAWindowThatFollowsTheScrollArea) {
     scroll->setScroll({0, 0});
     EXPECT_EQ(list.firstMade() + list.madeCount(), 10000u);
     EXPECT_EQ(list.visibleRows().last, 10000u);
+
+    // maxOrders caps the margin, not the rows on screen.
+    scroll->setScroll({0, 0.5f});
+    const size_t onScreen = list.visibleRows().last - list.visibleRows().first;
+    for (int cap : {2, static_cast<int>(onScreen) + 1}) {
+        list.maxOrders = cap;
+        list.refill();
+        EXPECT_EQ(list.madeCount(), std::max(onScreen, static_cast<size_t>(cap))) << cap;
+    }
 }
 
 TEST_F(RowListTest, ScrollingOneRowMakesOneRow) {
