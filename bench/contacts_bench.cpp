@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "bench/ResidentMemory.h"
+#include "bench/RowScroller.h"
 #include "contacts/store/FriendFile.h"
 #include "contacts/store/FriendOrdering.h"
 #include "contacts/store/SaveFriendData.h"
@@ -70,8 +71,12 @@ void BM_FriendPageOpened(benchmark::State& state) {
         app->loop().frame(1000.0 / 60.0);
         state.ResumeTiming();
     }
+    state.counters["row_views"] = static_cast<double>(
+        contact.at("Panel/Scroll View For Alphabet/Viewport/Panel For Friend List")
+            .children()
+            .size());
 }
-BENCHMARK(BM_FriendPageOpened)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FriendPageOpened)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The friend list scrolled by one row's height, as a drag does.
 void BM_FriendListScrolled(benchmark::State& state) {
@@ -79,13 +84,10 @@ void BM_FriendListScrolled(benchmark::State& state) {
     auto app = phoneWith(n);
     SaveFriendData::rebuildContactList(*app);
     View& scroll = app->scenes().root()->at("MainCanvas/Contact/Panel/Scroll View For Alphabet");
-    const float step = 1.f / std::max(1.f, static_cast<float>(n));
-    float y = 1;
-    for (auto _ : state) {
-        y -= step;
-        if (y < 0) y = 1;
-        scroll.setScroll({0, y});
-    }
+    bench::RowScroller scroller(*app, scroll, scroll.at("Viewport/Panel For Friend List Extent"));
+    for (auto _ : state) scroller.step();
+    state.counters["row_views"] =
+        static_cast<double>(scroll.at("Viewport/Panel For Friend List").children().size());
 }
 BENCHMARK(BM_FriendListScrolled)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

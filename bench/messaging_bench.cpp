@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/ResidentMemory.h"
+#include "bench/RowScroller.h"
 #include "contacts/store/SaveFriendData.h"
 #include "devserver/DevServer.h"
 #include "identity/crypto/Libsodium.h"
@@ -179,14 +180,11 @@ void BM_InboxScrollOneRow(benchmark::State& state) {
     auto app = mainScenePhone(me);
     const int n = static_cast<int>(state.range(0));
     applyCountMap(*app, *readCountMapFrame(countFrameOf(countListOf(*app, n))));
-    View& scroll = app->scenes().root()->at(kInboxScroll);
-    const float step = 60.f / std::max(1.f, 60.f * static_cast<float>(n));
-    float y = 1;
-    for (auto _ : state) {
-        y -= step;
-        if (y < 0) y = 1;
-        scroll.setScroll({0, y});
-    }
+    View& root = *app->scenes().root();
+    bench::RowScroller scroller(*app, root.at(kInboxScroll),
+                                root.at(std::string(kInboxRows) + " Extent"));
+    for (auto _ : state) scroller.step();
+    state.counters["row_views"] = static_cast<double>(root.at(kInboxRows).children().size());
 }
 BENCHMARK(BM_InboxScrollOneRow)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
