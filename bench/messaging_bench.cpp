@@ -27,6 +27,8 @@
 #include "messaging/inbox/CountMapFrame.h"
 #include "messaging/inbox/SyncMessageList.h"
 #include "messaging/read/SyncMessageInfo.h"
+#include "messaging/sendfailed/SyncSendFailedMessageList.h"
+#include "messaging/spam/SyncBlockedAccount.h"
 #include "messaging/time/DeviceCulture.h"
 #include "platform/json/BoundedJson.h"
 #include "platform/net/BeastWebSocketFactory.h"
@@ -187,6 +189,42 @@ void BM_InboxScrollOneRow(benchmark::State& state) {
     state.counters["row_views"] = static_cast<double>(root.at(kInboxRows).children().size());
 }
 BENCHMARK(BM_InboxScrollOneRow)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The other lists on the row list, scrolled by one row's height: the
+// send-failed list (arg 0) and the blocked list (arg 1) of n entries.
+void BM_OtherListScrolled(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    const bool blocked = state.range(0) == 1;
+    const int n = static_cast<int>(state.range(1));
+    json failed = json::object();
+    std::string spam;
+    for (int i = 0; i < n; ++i) {
+        const std::string a = senderAddress(i), id = "t" + std::to_string(i);
+        const json body = {{"timestamp", 1700000000000000 + i}};
+        failed[a] = {
+            {id,
+             {{"transaction", body.dump()}, {"thash", id}, {"public_key", ""}, {"signature", ""}}}};
+        spam += (i ? "," : "") + a;
+    }
+    if (blocked)
+        onSpamUserList(*app, json(spam));
+    else
+        onSendFailedMessageMap(*app, failed);
+    const std::string scrollPath =
+        blocked ? "MainCanvas/Settings/Friends/BlockedAccountPanel/BlockedAccountList"
+                : "MainCanvas/Message/SendFailedMessageList/Send Failed Scroll View";
+    const std::string rowsPath =
+        blocked ? "Viewport/BlockeAccountListPanel" : "Viewport/PanelForMessage";
+    View& scroll = app->scenes().root()->at(scrollPath);
+    bench::RowScroller scroller(*app, scroll, scroll.at(rowsPath + " Extent"));
+    for (auto _ : state) scroller.step();
+    state.counters["row_views"] = static_cast<double>(scroll.at(rowsPath).children().size());
+}
+BENCHMARK(BM_OtherListScrolled)
+    ->ArgNames({"blocked", "n"})
+    ->ArgsProduct({{0, 1}, {10, 100, 10000}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Download answer of one note -> decrypted, decoded text on the paper.
 void BM_ReadingScreenDownloadToText(benchmark::State& state) {
