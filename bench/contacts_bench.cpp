@@ -71,7 +71,7 @@ void BM_FriendPageOpened(benchmark::State& state) {
         app->loop().frame(1000.0 / 60.0);
         state.ResumeTiming();
     }
-    state.counters["row_views"] = static_cast<double>(
+    state.counters["rows"] = static_cast<double>(
         contact.at("Panel/Scroll View For Alphabet/Viewport/Panel For Friend List")
             .children()
             .size());
@@ -86,7 +86,7 @@ void BM_FriendListScrolled(benchmark::State& state) {
     View& scroll = app->scenes().root()->at("MainCanvas/Contact/Panel/Scroll View For Alphabet");
     bench::RowScroller scroller(*app, scroll, scroll.at("Viewport/Panel For Friend List Extent"));
     for (auto _ : state) scroller.step();
-    state.counters["row_views"] =
+    state.counters["rows"] =
         static_cast<double>(scroll.at("Viewport/Panel For Friend List").children().size());
 }
 BENCHMARK(BM_FriendListScrolled)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMicrosecond);

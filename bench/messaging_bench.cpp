@@ -186,7 +186,7 @@ void BM_InboxScrollOneRow(benchmark::State& state) {
     bench::RowScroller scroller(*app, root.at(kInboxScroll),
                                 root.at(std::string(kInboxRows) + " Extent"));
     for (auto _ : state) scroller.step();
-    state.counters["row_views"] = static_cast<double>(root.at(kInboxRows).children().size());
+    state.counters["rows"] = static_cast<double>(root.at(kInboxRows).children().size());
 }
 BENCHMARK(BM_InboxScrollOneRow)->Arg(10)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -219,7 +219,7 @@ void BM_OtherListScrolled(benchmark::State& state) {
     View& scroll = app->scenes().root()->at(scrollPath);
     bench::RowScroller scroller(*app, scroll, scroll.at(rowsPath + " Extent"));
     for (auto _ : state) scroller.step();
-    state.counters["row_views"] = static_cast<double>(scroll.at(rowsPath).children().size());
+    state.counters["rows"] = static_cast<double>(scroll.at(rowsPath).children().size());
 }
 BENCHMARK(BM_OtherListScrolled)
     ->ArgNames({"blocked", "n"})

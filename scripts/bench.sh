@@ -72,7 +72,7 @@ val() {
 }
 
 run bench_link bench_link --benchmark_filter='BuildAndSign|RawBoxAndSign'
-run bench_messaging bench_messaging --benchmark_filter='Inbox'
+run bench_messaging bench_messaging --benchmark_filter='Inbox|OtherList'
 run delivery bench_messaging --benchmark_filter='EndToEnd'
 # Notes received and read for the memory figure: 10,000 (5 in --quick).
 QV_BENCH_READ_NOTES=$([ "$QUICK" = 1 ] && echo 5 || echo 10000) \
@@ -139,18 +139,28 @@ row "one more note, inbox of 10,000 senders: frame read + update" "$(fmt "$o10k"
 u10=$(val bench_messaging BM_InboxOneMoreNoteUpdate/10 real_time)
 u10k=$(val bench_messaging BM_InboxOneMoreNoteUpdate/10000 real_time)
 row "  of which the update (change found, moved rows written), 10,000 senders" "$(fmt "$u10k" 3) ms" "$(fmt "$u10" 3) ms at 10" "$(ratio "$u10k" "$u10")" "≤ 1 ms"
-s10=$(val bench_messaging BM_InboxScrollOneRow/10 real_time)
-s100=$(val bench_messaging BM_InboxScrollOneRow/100 real_time)
-s10k=$(val bench_messaging BM_InboxScrollOneRow/10000 real_time)
-row "inbox scrolled by one row, 10,000 senders" "$(fmt "$s10k" 4) ms" "$(fmt "$s100" 4) ms at 100 ($(fmt "$s10" 5) ms at 10: no row moves)" "$(ratio "$s10k" "$s100")" "flat in the length"
+s10=$(val bench_messaging BM_InboxScrollOneRow/10 cpu_time)
+s100=$(val bench_messaging BM_InboxScrollOneRow/100 cpu_time)
+s10k=$(val bench_messaging BM_InboxScrollOneRow/10000 cpu_time)
+sv=$(val bench_messaging BM_InboxScrollOneRow/10000 rows)
+row "inbox scrolled by one row (CPU), 10,000 senders ($(fmt "$sv" 0) row views)" "$(fmt "$s10k" 5) ms" "$(fmt "$s100" 5) ms at 100 ($(fmt "$s10" 5) ms at 10: no row moves)" "$(ratio "$s10k" "$s100")" "≤ 2×"
+for l in 0 1; do
+    what=$([ $l = 0 ] && echo "send-failed list" || echo "blocked list")
+    o100=$(val bench_messaging "BM_OtherListScrolled/blocked:$l/n:100" cpu_time)
+    o10k=$(val bench_messaging "BM_OtherListScrolled/blocked:$l/n:10000" cpu_time)
+    ov=$(val bench_messaging "BM_OtherListScrolled/blocked:$l/n:10000" rows)
+    row "$what scrolled by one row (CPU), 10,000 entries ($(fmt "$ov" 0) row views)" "$(fmt "$o10k" 5) ms" "$(fmt "$o100" 5) ms at 100" "$(ratio "$o10k" "$o100")" "≤ 2×"
+done
 p10=$(val bench_contacts BM_FriendPageOpened/10 cpu_time)
 p60=$(val bench_contacts BM_FriendPageOpened/60 cpu_time)
 p10k=$(val bench_contacts BM_FriendPageOpened/10000 cpu_time)
-row "friend page opened: shown, one frame (CPU), 10,000 friends" "$(fmt "$p10k" 4) ms" "$(fmt "$p10" 4) ms at 10, $(fmt "$p60" 4) ms at 60" "$(ratio "$p10k" "$p10") ($(ratio "$p10k" "$p60") of 60)" "≤ 2×"
-c10=$(val bench_contacts BM_FriendListScrolled/10 real_time)
-c60=$(val bench_contacts BM_FriendListScrolled/60 real_time)
-c10k=$(val bench_contacts BM_FriendListScrolled/10000 real_time)
-row "friend list scrolled by one row, 10,000 friends" "$(fmt "$c10k" 5) ms" "$(fmt "$c60" 5) ms at 60 (at 10 no row moves)" "$(ratio "$c10k" "$c60")" "flat in the length"
+pv=$(val bench_contacts BM_FriendPageOpened/10000 rows)
+pv10=$(val bench_contacts BM_FriendPageOpened/10 rows)
+row "friend page opened: shown, one frame (CPU), 10,000 friends ($(fmt "$pv" 0) row views)" "$(fmt "$p10k" 4) ms" "$(fmt "$p10" 4) ms at 10 ($(fmt "$pv10" 0) rows), $(fmt "$p60" 4) ms at 60" "$(ratio "$p10k" "$p10") ($(ratio "$p10k" "$p60") of 60)" "≤ 2×"
+c10=$(val bench_contacts BM_FriendListScrolled/10 cpu_time)
+c60=$(val bench_contacts BM_FriendListScrolled/60 cpu_time)
+c10k=$(val bench_contacts BM_FriendListScrolled/10000 cpu_time)
+row "friend list scrolled by one row (CPU), 10,000 friends" "$(fmt "$c10k" 5) ms" "$(fmt "$c60" 5) ms at 60 (at 10 no row moves)" "$(ratio "$c10k" "$c60")" "≤ 2×"
 f10=$(val bench_contacts BM_FriendListRebuild/10 cpu_time)
 f10k=$(val bench_contacts BM_FriendListRebuild/10000 cpu_time)
 row "friend list and colour groups rebuilt, nothing changed (CPU), 10,000 friends" "$(fmt "$f10k" 5) ms" "$(fmt "$f10" 5) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
