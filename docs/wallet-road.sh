@@ -17,21 +17,7 @@ fi
 NAME=headless_wallet
 . "$(dirname "$0")/../tests/e2e/headless_lib.sh"
 
-WALLET="MainCanvas/Wallet"
-ROWS="$WALLET/WalletMain/Scroll View/Viewport/Content"
-DETAIL="$WALLET/Coindetail"
-HISTORY="$DETAIL/History/Viewport/Content"
-AMOUNT="$WALLET/SendAmount"
-TO="$WALLET/SendToContact/wallet_bg2/Contacts/Viewport/Panel For Friend List"
 SETTINGS="MainCanvas/Settings/Account_Security"
-texts() { python3 -c '
-import json,sys
-for l in sys.stdin:
-    l=l.strip()
-    if l.startswith("{"):
-        d=json.loads(l)
-        if "text" in d: print(d["text"])
-        if "error" in d: print("ERROR", d["error"], d.get("line"))'; }
 
 ANN_CODE="$(sign_up 1 2 3 4 | phone ann | json_field clipboard)"
 BEN_CODE="$({ sign_up 5 6 7 8; add_friend "$ANN_CODE" Ann open; } | phone ben | json_field clipboard)"
@@ -53,24 +39,7 @@ tap "$ROWS/WalletRow1/wallet_bg/SaveBtn"
 text "$ROWS/WalletRow1/wallet_bg/WalletNameInputField"
 tap "$ROWS/WalletRow0/OpenBtn"
 wait 1500
-tap "$DETAIL/sendBtn"
-wait 1000
-tap "$AMOUNT/Keypad/2"
-tap "$AMOUNT/Keypad/5"
-tap "$AMOUNT/Keypad/0"
-tap "$AMOUNT/sendBtn"
-text "$TO/SendFriendRow0/NickName"
-tap "$TO/SendFriendRow0"
-text "$WALLET/SendConfirmPopup/SendAmount"
-text "$WALLET/SendConfirmPopup/SendTo"
-tap "$WALLET/SendConfirmPopup/ConfirmBtn"
-tap "$WALLET/WalletPin/PinPad/1"
-tap "$WALLET/WalletPin/PinPad/2"
-tap "$WALLET/WalletPin/PinPad/3"
-tap "$WALLET/WalletPin/PinPad/4"
-wait-until $WALLET/WalletPopUp shown 5000
-text "$WALLET/WalletPopUp/Content"
-tap "$WALLET/WalletPopUp/Box/OkBtn"
+$(send_points 250 1234)
 wait 1500
 text "$DETAIL/TransferDetailBalance"
 text "$HISTORY/0/AmountPill/AmountText"

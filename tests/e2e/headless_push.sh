@@ -16,29 +16,9 @@ BEN_CODE="$({ sign_up 5 6 7 8; add_friend "$ANN_CODE" Ann open; } | phone ben | 
 [ ${#BEN_CODE} -eq 113 ] || fail "Ben's code is not a friend code: '$BEN_CODE'"
 
 # Ben's app stays up: its commands come one by one through a pipe.
-mkfifo "$WORK/ben.in"
-"$APP" --headless --clock real --server "127.0.0.1:$PORT" --data-dir "$WORK/ben" \
-    < "$WORK/ben.in" > "$WORK/ben.out" 2> "$WORK/ben.err" &
-BEN_PID=$!
-exec 4> "$WORK/ben.in"
-trap 'exec 4>&-; kill $BEN_PID 2>/dev/null || true; cleanup' EXIT
-ben() { printf '%s\n' "$@" >&4; }
-# ben_until KEY PYTHON-CONDITION-ON-VALUE [COMMAND]: asks Ben (COMMAND, by
-# default KEY) until the answer's KEY fits; prints that answer.
-ben_until() {
-    local key="$1" cond="$2" command="${3:-$1}" i last=""
-    for i in $(seq 1 100); do
-        ben "$command"
-        sleep 0.1
-        last="$(grep "\"$key\":" "$WORK/ben.out" | tail -1 || true)"
-        if [ -n "$last" ] && printf '%s' "$last" | python3 -c "import json,sys; v=json.load(sys.stdin)['$key']; sys.exit(0 if ($cond) else 1)"; then
-            printf '%s\n' "$last"
-            return 0
-        fi
-    done
-    cat "$WORK/ben.out" "$WORK/ben.err" >&2
-    fail "Ben never reached $key: $cond (last: $last)"
-}
+live_start ben
+ben() { live ben "$@"; }
+ben_until() { live_until ben "$@"; }
 
 unlock 5 6 7 8 | while IFS= read -r l; do ben "$l"; done
 ben_until scene "v == 1" > /dev/null
@@ -66,8 +46,8 @@ ben "tap MainCanvas/BottomBar/SettingsTab" "wait 1000" \
 ben_until scene "v == 0" > /dev/null
 { unlock 1 2 3 4; echo "tap MainCanvas/BottomBar/ContactTab"; write_first third; echo quit; } | phone ann > /dev/null
 sleep 1
-ben notifications quit
-wait $BEN_PID || true
+ben notifications
+live_end ben
 LAST="$(grep '^{"notifications"' "$WORK/ben.out" | tail -1)"
 [ "$LAST" = '{"notifications":[]}' ] || fail "a notification with the switch off: $LAST"
 echo "headless_push: one content-free notification while paused, gone on resume, none when off"
