@@ -89,6 +89,25 @@ online() {
     live_until "$1" scene "v == 1" > /dev/null
     sql_until "SELECT count(*) FROM online WHERE address = '$2'" 1
 }
+# phones_on PORT_ANN PORT_BEN: both phones live, Ann's on the instance of
+# PORT_ANN and Ben's on PORT_BEN, unlocked and connected.
+phones_on() {
+    PORT=$1 live_start ann
+    PORT=$2 live_start ben
+    unlock 1 2 3 4 | live_run ann
+    unlock 5 6 7 8 | live_run ben
+    online ann "$ANN_ADDRESS"
+    online ben "$BEN_ADDRESS"
+}
+# phones_off: both quit, once nothing they did failed, and are offline everywhere.
+phones_off() {
+    local who
+    for who in ann ben; do
+        ! grep -q '"error"' "$WORK/$who.out" || fail "$who's app said: $(grep '"error"' "$WORK/$who.out")"
+        live_end "$who"
+    done
+    sql_until "SELECT count(*) FROM online" 0
+}
 # open_wallet ENTRIES: the first wallet's detail page, once its history shows
 # that many entries.
 open_wallet() {
@@ -122,12 +141,7 @@ said() {
         python3 -c 'import json,sys; print(json.load(sys.stdin)["text"])'
 }
 
-PORT=$PORT1 live_start ann
-PORT=$PORT2 live_start ben
-unlock 1 2 3 4 | live_run ann
-unlock 5 6 7 8 | live_run ben
-online ann "$ANN_ADDRESS"
-online ben "$BEN_ADDRESS"
+phones_on "$PORT1" "$PORT2"
 
 # Ann writes through instance 1: the note waits in the database...
 NOTE="across the instances"
@@ -156,27 +170,15 @@ wallet_is ann 750 "-250 ZP Ben" "+1,000 ZP Vorod 50"
 open_wallet 2 | live_run ben
 wallet_is ben 1,250 "+250 ZP Ann" "+1,000 ZP Vorod 50"
 sql_until "SELECT count(*) FROM entries WHERE from_address = '$ANN_ADDRESS' AND to_address = '$BEN_ADDRESS'" 1
-for who in ann ben; do
-    ! grep -q '"error"' "$WORK/$who.out" || fail "$who's app said: $(grep '"error"' "$WORK/$who.out")"
-    live_end "$who"
-done
-sql_until "SELECT count(*) FROM online" 0
+phones_off
 
 # Each phone on the other instance sees the same: Ben on instance 1 no note
 # and the same wallet, Ann on instance 2 the same 750.
-PORT=$PORT1 live_start ben
-PORT=$PORT2 live_start ann
-unlock 5 6 7 8 | live_run ben
-unlock 1 2 3 4 | live_run ann
-online ben "$BEN_ADDRESS"
-online ann "$ANN_ADDRESS"
+phones_on "$PORT2" "$PORT1"
 open_wallet 2 | live_run ben
 open_wallet 2 | live_run ann
 wallet_is ben 1,250 "+250 ZP Ann" "+1,000 ZP Vorod 50"
 live_text ben MainCanvas/Message/MessageMain/QuorvelCount Message
 wallet_is ann 750 "-250 ZP Ben" "+1,000 ZP Vorod 50"
-for who in ann ben; do
-    ! grep -q '"error"' "$WORK/$who.out" || fail "$who's app said: $(grep '"error"' "$WORK/$who.out")"
-    live_end "$who"
-done
+phones_off
 echo "$NAME: the note crossed the instances, was read once and burnt; the 250 points moved once"
