@@ -25,6 +25,7 @@
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/inbox/CountMapFrame.h"
+#include "messaging/inbox/LastCountMapFrame.h"
 #include "messaging/inbox/SyncMessageList.h"
 #include "messaging/read/SyncMessageInfo.h"
 #include "messaging/sendfailed/SyncSendFailedMessageList.h"
@@ -106,7 +107,8 @@ constexpr const char* kInboxRows =
 constexpr const char* kInboxScroll = "MainCanvas/Message/MessageMain/Message Scroll View";
 
 // Opening the inbox: the count map's frame in, from its text as it arrives,
-// to the rows near the viewport, on an empty inbox.
+// to the rows near the viewport, on an empty inbox with no frame before it
+// (the first answer once linked): the whole frame is read.
 void BM_InboxRebuild(benchmark::State& state) {
     Account me = Account::make();
     auto app = mainScenePhone(me);
@@ -115,7 +117,7 @@ void BM_InboxRebuild(benchmark::State& state) {
         state.PauseTiming();
         clearInbox(*app);
         state.ResumeTiming();
-        applyCountMap(*app, *readCountMapFrame(text));
+        onCountMapFrame(*app, text);
         benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
     }
     state.counters["rows"] =
@@ -138,20 +140,39 @@ void BM_InboxCountMapParse(benchmark::State& state) {
 }
 BENCHMARK(BM_InboxCountMapParse)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
+// The inbox panel shown again while linked: it asks for the map, and the
+// same frame comes back.
+void BM_InboxShownAgain(benchmark::State& state) {
+    Account me = Account::make();
+    auto app = mainScenePhone(me);
+    const std::string text = countFrameOf(countListOf(*app, static_cast<int>(state.range(0))));
+    onCountMapFrame(*app, text);
+    for (auto _ : state) {
+        onCountMapFrame(*app, text);
+        benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
+    }
+}
+BENCHMARK(BM_InboxShownAgain)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
 // One note more from a sender in the middle of the list, which moves it to
-// the top: the answer of the count request it causes, from its text.
+// the top: the answer of the count request it causes, from its text, read
+// against the frame before it as the link's handler does.
 void BM_InboxOneMoreNote(benchmark::State& state) {
     Account me = Account::make();
     auto app = mainScenePhone(me);
     const int n = static_cast<int>(state.range(0));
     const std::string texts[2] = {countFrameOf(countListOf(*app, n)),
                                   countFrameOf(countListOf(*app, n, n / 2))};
-    applyCountMap(*app, *readCountMapFrame(texts[0]));
+    onCountMapFrame(*app, texts[0]);
     bool flip = false;
     for (auto _ : state) {
-        applyCountMap(*app, *readCountMapFrame(texts[flip = !flip]));
+        onCountMapFrame(*app, texts[flip = !flip]);
         benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
     }
+    state.counters["whole_reads"] =
+        static_cast<double>(app->account<LastCountMapFrame>().wholeReads());
+    state.counters["held_kb"] =
+        static_cast<double>(app->account<LastCountMapFrame>().heldBytes()) / 1000;
 }
 BENCHMARK(BM_InboxOneMoreNote)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -31,12 +31,18 @@ int32_t totalCount(const CountList& list) {
     return static_cast<int32_t>(sum);
 }
 
+namespace {
+bool newer(const CountEntry& a, const CountEntry& b) {
+    return b.count.last_timestamp < a.count.last_timestamp;
+}
+}  // namespace
+
+bool isNewestFirst(const CountList& list) {
+    return std::is_sorted(list.begin(), list.end(), newer);
+}
+
 void arrangeNewestFirst(CountList& list) {
-    auto newer = [](const CountEntry& a, const CountEntry& b) {
-        return b.count.last_timestamp < a.count.last_timestamp;
-    };
-    if (!std::is_sorted(list.begin(), list.end(), newer))
-        std::stable_sort(list.begin(), list.end(), newer);
+    if (!isNewestFirst(list)) std::stable_sort(list.begin(), list.end(), newer);
 }
 
 ChangedRows changedRows(const CountList& before, const CountList& after) {

@@ -43,6 +43,7 @@ int32_t totalCount(const CountList& list);
 // Newest last_timestamp first; equal times keep their order. The server
 // already lists them so, and then nothing moves.
 void arrangeNewestFirst(CountList& list);
+bool isNewestFirst(const CountList& list);
 
 // The rows of `after` that differ from `before` at the same place: [first, last).
 // An insertion or removal changes every row after it; rows past the end of

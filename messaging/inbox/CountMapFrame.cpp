@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <unordered_set>
@@ -20,6 +21,12 @@ using J = nlohmann::ordered_json;
 class CountMapReader {
   public:
     explicit CountMapReader(bool frame) : frame_(frame), mapDepth_(frame ? 2 : 1) {}
+    // A frame; with `read` (how far the parser has read in `text`) it also
+    // notes where the map lies.
+    CountMapReader(const char* text, const char* const* read) : CountMapReader(true) {
+        text_ = text;
+        read_ = read;
+    }
 
     bool null() { return value(Value::Other); }
     bool boolean(bool) { return value(Value::Other); }
@@ -34,6 +41,7 @@ class CountMapReader {
         if (frame_ && depth_ == 1 && member_ == Member::Data) {
             restartData();
             dataText_ = std::move(s);
+            dataIsText_ = true;
             return true;
         }
         return value(Value::Other);
@@ -44,9 +52,11 @@ class CountMapReader {
     bool end_object() { return close(); }
     bool end_array() { return close(); }
     bool key(std::string& k) {
-        if (frame_ && depth_ == 1)
+        if (frame_ && depth_ == 1) {
             member_ = k == "data" ? Member::Data : Member::Other;
-        else if (mapOpen_ && depth_ == mapDepth_)
+            ++layout_.rootMembers;
+            if (member_ == Member::Data) ++layout_.dataMembers;
+        } else if (mapOpen_ && depth_ == mapDepth_)
             address_ = std::move(k);
         else if (entryOpen_ && depth_ == mapDepth_ + 1)
             field_ = k == "last_timestamp" ? Field::Timestamp
@@ -60,8 +70,9 @@ class CountMapReader {
     }
 
     bool rootIsObject() const { return rootIsObject_; }
+    CountMapFrameLayout& layout() { return layout_; }
     // Data sent as a JSON string: its text, read as a map of its own.
-    const std::optional<std::string>& dataText() const { return dataText_; }
+    const std::string* dataText() const { return dataIsText_ ? &dataText_ : nullptr; }
 
     CountMapAnswer answer() && {
         CountMapAnswer a;
@@ -91,6 +102,7 @@ class CountMapReader {
         --depth_;
         if (entryOpen_ && depth_ == mapDepth_) {
             entryOpen_ = false;
+            if (read_) layout_.senderEnds.push_back(offset());
             commit();
         } else if (mapOpen_ && depth_ == mapDepth_ - 1) {
             mapOpen_ = false;
@@ -106,7 +118,10 @@ class CountMapReader {
         } else if (frame_ && depth_ == 1) {
             if (member_ != Member::Data) return true;
             restartData();  // a repeated "data" takes the last value
-            if (kind == Value::Object) mapOpen_ = true;
+            if (kind == Value::Object) {
+                mapOpen_ = layout_.dataIsObject = true;
+                if (read_) layout_.dataBegin = offset();
+            }
         } else if (mapOpen_ && depth_ == mapDepth_) {
             entryOpen_ = kind == Value::Object;
             timestamp_ = count_ = Read::Missing;
@@ -127,12 +142,18 @@ class CountMapReader {
         list_.clear();
         valid_.clear();
         index_.clear();
-        dataText_.reset();
+        dataText_.clear();
+        dataIsText_ = false;
         mapOpen_ = entryOpen_ = false;
+        layout_.dataIsObject = false;
+        layout_.senders = 0;
+        layout_.senderEnds.clear();
     }
+    size_t offset() const { return static_cast<size_t>(*read_ - text_); }
 
     // One sender's entry; a sender seen before keeps its place and takes this value.
     void commit() {
+        ++layout_.senders;
         const bool ok = timestamp_ == Read::Ok && count_ == Read::Ok;
         list_.push_back({std::move(address_), {timestampValue_, countValue_}});
         valid_.push_back(ok);
@@ -171,27 +192,90 @@ class CountMapReader {
     Read timestamp_ = Read::Missing, count_ = Read::Missing;
     int64_t timestampValue_ = 0;
     int32_t countValue_ = 0;
-    std::optional<std::string> dataText_;
+    std::string dataText_;
+    bool dataIsText_ = false;
     CountList list_;
     std::vector<bool> valid_;
+    CountMapFrameLayout layout_;
+    const char* text_ = nullptr;
+    const char* const* read_ = nullptr;
     std::unordered_set<std::size_t, AddressHash, SameAddress> index_{0, AddressHash{&list_},
                                                                      SameAddress{&list_}};
 };
 
-}  // namespace
+// The text's characters, each step noted in `read`: the reader learns where
+// the parser stands when it reports a value.
+class NotedChars {
+  public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+    NotedChars(const char* at, const char** read) : at_(at), read_(read) {}
+    reference operator*() const { return *at_; }
+    NotedChars& operator++() {
+        *read_ = ++at_;
+        return *this;
+    }
+    NotedChars operator++(int) {
+        NotedChars before = *this;
+        ++*this;
+        return before;
+    }
+    bool operator==(const NotedChars& o) const { return at_ == o.at_; }
 
-std::optional<CountMapAnswer> readCountMapFrame(std::string_view frameText) {
-    CountMapReader frame(true);
-    if (!J::sax_parse(frameText.begin(), frameText.end(), &frame) || !frame.rootIsObject())
-        return std::nullopt;
+  private:
+    const char* at_;
+    const char** read_;
+};
+
+// The frame from its characters; `layout` (when given) takes where the map
+// lies, with offsets from `text` when the characters are NotedChars.
+template <class Chars>
+std::optional<CountMapAnswer> readWith(Chars first, Chars last, CountMapFrameLayout* layout,
+                                       const char* text = nullptr,
+                                       const char* const* read = nullptr) {
+    CountMapReader frame(text, read);
+    const bool parsed = J::sax_parse(first, last, &frame) && frame.rootIsObject();
+    if (layout) *layout = std::move(frame.layout());
+    if (!parsed) return std::nullopt;
     if (!frame.dataText()) return std::move(frame).answer();
     // Data as JSON text: read like the frame's data, and anything but an
     // object within the bound is an empty map.
-    const std::string& text = *frame.dataText();
+    const std::string& data = *frame.dataText();
     CountMapReader map(false);
-    if (!J::sax_parse(text.begin(), text.end(), &map) || !map.rootIsObject())
+    if (!J::sax_parse(data.begin(), data.end(), &map) || !map.rootIsObject())
         return CountMapAnswer{};
     return std::move(map).answer();
+}
+
+}  // namespace
+
+std::optional<CountMapAnswer> readCountMapFrame(std::string_view frameText) {
+    return readWith(frameText.begin(), frameText.end(), nullptr);
+}
+
+std::optional<CountMapAnswer> readCountMapFrame(std::string_view frameText,
+                                                CountMapFrameLayout& layout) {
+    const char* read = frameText.data();
+    return readWith(NotedChars(frameText.data(), &read),
+                    NotedChars(frameText.data() + frameText.size(), &read), &layout,
+                    frameText.data(), &read);
+}
+
+std::optional<CountEntry> readCountMapMember(std::string_view memberText) {
+    std::string frameText = "{\"data\":{";
+    frameText.append(memberText);
+    frameText += "}}";
+    CountMapFrameLayout layout;
+    auto answer = readWith(frameText.cbegin(), frameText.cend(), &layout);
+    // One member of the frame and one of its map: the text ended where the
+    // map's "}" was put after it, and held one sender.
+    if (!answer || layout.rootMembers != 1 || !layout.dataIsObject || layout.senders != 1 ||
+        !answer->readable)
+        return std::nullopt;
+    return std::move(answer->entries.front());
 }
 
 }  // namespace qv

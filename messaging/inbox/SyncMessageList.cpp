@@ -7,6 +7,7 @@
 #include "messaging/MessagingState.h"
 #include "messaging/MessagingViews.h"
 #include "messaging/inbox/CountMapFrame.h"
+#include "messaging/inbox/LastCountMapFrame.h"
 #include "messaging/read/SyncMessageInfo.h"
 
 namespace qv {
@@ -51,10 +52,20 @@ const LocalTimeFormat& SyncMessageList::timeText() {
     return *timeText_;
 }
 
-void SyncMessageList::SetMsgList(CountList entries) {
-    arrangeNewestFirst(entries);
+void SyncMessageList::SetMsgList(const CountList& entries) {
+    if (isNewestFirst(entries)) return showNewestFirst(entries);
+    CountList arranged = entries;
+    arrangeNewestFirst(arranged);
+    showNewestFirst(arranged);
+}
+
+// Only the changed rows are copied: the others are equal already.
+void SyncMessageList::showNewestFirst(const CountList& entries) {
     const ChangedRows changed = changedRows(shown_, entries);
-    shown_ = std::move(entries);
+    shown_.resize(entries.size());
+    std::copy(entries.begin() + static_cast<std::ptrdiff_t>(changed.first),
+              entries.begin() + static_cast<std::ptrdiff_t>(changed.last),
+              shown_.begin() + static_cast<std::ptrdiff_t>(changed.first));
     rows.ordersPanel = container();
     rows.update(
         shown_.size(), [this](View& row, size_t index) { fillRow(row, index); }, changed.first,
@@ -85,7 +96,9 @@ void SyncMessageList::fillRow(View& row, size_t index) {
     }
 }
 
-void clearInbox(AppProcess& app) {
+namespace {
+
+void emptyInbox(AppProcess& app) {
     MessagingState& state = messagingState(app);
     state.ReceivedMessageCount = 0;
     if (state.inbox) state.inbox->ClearMsgList();
@@ -95,10 +108,17 @@ void clearInbox(AppProcess& app) {
         state.reader->confirmFailed(SyncMessageInfo::kNotConnected);
 }
 
-void applyCountMap(AppProcess& app, CountMapAnswer answer) {
+}  // namespace
+
+void clearInbox(AppProcess& app) {
+    app.account<LastCountMapFrame>().forget();
+    emptyInbox(app);
+}
+
+void applyCountMap(AppProcess& app, const CountMapAnswer& answer) {
     MessagingState& state = messagingState(app);
     if (!answer.readable) {
-        clearInbox(app);
+        emptyInbox(app);
         return;
     }
     state.ReceivedMessageCount = answer.total;
@@ -107,7 +127,7 @@ void applyCountMap(AppProcess& app, CountMapAnswer answer) {
     if (answer.total <= 0)
         state.inbox->ClearMsgList();
     else
-        state.inbox->SetMsgList(std::move(answer.entries));
+        state.inbox->SetMsgList(answer.entries);
 }
 
 void onMessageCountList(AppProcess& app, const FrameValue& data) {
@@ -115,9 +135,9 @@ void onMessageCountList(AppProcess& app, const FrameValue& data) {
 }
 
 bool onCountMapFrame(AppProcess& app, std::string_view frameText) {
-    std::optional<CountMapAnswer> answer = readCountMapFrame(frameText);
+    const CountMapAnswer* answer = app.account<LastCountMapFrame>().read(frameText);
     if (!answer) return false;
-    applyCountMap(app, std::move(*answer));
+    applyCountMap(app, *answer);
     return true;
 }
 

@@ -33,7 +33,7 @@ class SyncMessageList : public Component {
     // Shows the senders newest first. Only the rows whose sender or count
     // changed are written again, and only those that have views: one more
     // note costs the rows it moves near the viewport, not the whole list.
-    void SetMsgList(CountList entries);
+    void SetMsgList(const CountList& entries);
 
     void requireViews(RequiredViews& need) const override {
         need(rows.ordersPanel, "ordersPanel");
@@ -44,6 +44,7 @@ class SyncMessageList : public Component {
     const CountList& shownEntries() const { return shown_; }
 
   private:
+    void showNewestFirst(const CountList& entries);
     View* container();
     void fillRow(View& row, size_t index);
     const LocalTimeFormat& timeText();
@@ -57,11 +58,12 @@ class SyncMessageList : public Component {
 // The count-map handler ("fetchAllMessageCountList"), from the frame's data.
 void onMessageCountList(AppProcess& app, const FrameValue& data);
 // The same answer, already read.
-void applyCountMap(AppProcess& app, CountMapAnswer answer);
+void applyCountMap(AppProcess& app, const CountMapAnswer& answer);
 // The whole frame's text (the link's fetchAllMessageCountListText); false
-// when it is not a frame (malformed, nested too deep): nothing changes.
+// when it is not a frame (malformed, nested too deep): nothing changes. The
+// account keeps the last frame, so the next is read for what changed.
 bool onCountMapFrame(AppProcess& app, std::string_view frameText);
-// While the link is down: total 0 and no rows.
+// While the link is down: total 0 and no rows; the last frame is forgotten.
 void clearInbox(AppProcess& app);
 
 }  // namespace qv

@@ -1,6 +1,7 @@
 // The inbox: the count map becomes rows newest first, the totals drive the
 // badges and the title, and the failure rules of the answer.
 #include "MessagingFixture.h"
+#include "messaging/inbox/LastCountMapFrame.h"
 
 namespace qv::test {
 namespace {
@@ -171,13 +172,25 @@ TEST_F(InboxTest, CountFramesInAnyMemberOrderAndBrokenOnesDropped) {
     EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message");
 }
 
+// The inbox and the frame kept to read the next one against go with the
+// link, and with the account.
 TEST_F(InboxTest, LinkDownEmptiesTheInbox) {
+    const LastCountMapFrame& last = phone.app().account<LastCountMapFrame>();
     push("fetchAllMessageCountList", {{alice.address, {{"last_timestamp", 1}, {"count", 2}}}});
     ASSERT_EQ(rowCount(), 1u);
+    EXPECT_GT(last.heldBytes(), 0u);
     phone.network().up = false;
     phone.run(60);
     EXPECT_EQ(rowCount(), 0u);
     EXPECT_EQ(phone.text("MainCanvas/Message/MessageMain/QuorvelCount"), "Message");
+    EXPECT_EQ(last.heldBytes(), 0u);
+
+    phone.network().up = true;
+    phone.run(3000);
+    push("fetchAllMessageCountList", {{alice.address, {{"last_timestamp", 1}, {"count", 2}}}});
+    ASSERT_EQ(rowCount(), 1u);
+    phone.app().forgetAccount();
+    EXPECT_EQ(last.heldBytes(), 0u);
 }
 
 }  // namespace
