@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -44,14 +45,20 @@ std::string orderedFileOf(int n) {
     return app->files().readText(path);
 }
 
-// The main scene with n friends in the friend file.
-std::unique_ptr<AppProcess> phoneWith(int n) {
-    auto app = AppProcess::inMemory();
+// The main scene with n friends in the friend file (on disk in `dir`, when given).
+std::unique_ptr<AppProcess> phoneWith(int n, const test::TempDir* dir = nullptr) {
+    auto app = dir ? AppProcess::onDisk(AppConfig{}, dir->str(), false) : AppProcess::inMemory();
     app->network.reset();
     registerScenes(app->scenes());
     app->files().writeText(SaveFriendData::friendFilePath(*app), serializeFriendList(friendsOf(n)));
     app->scenes().loadSceneNow(kMainScene);
     return app;
+}
+
+// The friend the add benchmarks add: its name sorts first, so its row is on
+// the first screen of the list and of its colour group.
+FriendInfo newFriend() {
+    return {std::string(64, 'c'), "a new friend", "TagBtn2", addressOf(9999999)};
 }
 
 // The contact page opened from another page, with the friend table loaded:
@@ -172,18 +179,42 @@ void BM_FriendsOrdered(benchmark::State& state) {
 }
 BENCHMARK(BM_FriendsOrdered)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// One new friend: stored in its place, the file written, the five lists built
-// again. The friend is removed again outside the timing.
-void BM_FriendAdded(benchmark::State& state) {
+// One new friend placed in the table and the five lists updated: the
+// in-memory part of an add, without the file write (BM_FriendAdded has it).
+// The rows with views at and below the new one are written again. The friend
+// is taken out again outside the timing.
+void BM_FriendPlaced(benchmark::State& state) {
     auto app = phoneWith(static_cast<int>(state.range(0)));
     SaveFriendData::rebuildContactList(*app);
-    const std::string address = addressOf(9999999);
+    const FriendInfo added = newFriend();
     for (auto _ : state) {
-        SaveFriendData::SaveNewFriendData(*app,
-                                          {std::string(64, 'c'), "friend new", "TagBtn2", address});
+        const std::optional<size_t> place = SaveFriendData::placeNewFriend(*app, added);
         SaveFriendData::rebuildContactList(*app);
         state.PauseTiming();
-        SaveFriendData::RemoveFriendEntry(*app, address);
+        if (!place) {
+            state.SkipWithError("the friend was not placed");
+            break;
+        }
+        SaveFriendData::unplaceFriend(*app, *place);
+        SaveFriendData::rebuildContactList(*app);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FriendPlaced)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// The whole add: placed, the friend file written to disk (temporary file,
+// flush, rename), the lists updated. The friend is removed again outside the
+// timing.
+void BM_FriendAdded(benchmark::State& state) {
+    const test::TempDir dir{"qv-bench-friend-added"};
+    auto app = phoneWith(static_cast<int>(state.range(0)), &dir);
+    SaveFriendData::rebuildContactList(*app);
+    const FriendInfo added = newFriend();
+    for (auto _ : state) {
+        SaveFriendData::SaveNewFriendData(*app, added);
+        SaveFriendData::rebuildContactList(*app);
+        state.PauseTiming();
+        SaveFriendData::RemoveFriendEntry(*app, added.Address);
         SaveFriendData::rebuildContactList(*app);
         state.ResumeTiming();
     }
@@ -212,7 +243,7 @@ void BM_SaveFriendFile(benchmark::State& state) {
     namespace fs = std::filesystem;
     const test::TempDir dir{"qv-bench-contacts"};
     auto app = AppProcess::onDisk(AppConfig{}, dir.str(), false);
-    SaveFriendData::state(*app).FriendList = friendsOf(static_cast<int>(state.range(0)));
+    SaveFriendData::setTable(*app, friendsOf(static_cast<int>(state.range(0))));
     for (auto _ : state) SaveFriendData::WriteFriendList(*app);
 }
 BENCHMARK(BM_SaveFriendFile)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -82,8 +82,8 @@ CountList countListOf(AppProcess& app, int n, int top = -1) {
         const std::string address = senderAddress(i);
         list.push_back({address, {1700000000000000 + (n - i) * 1000000LL, 1 + i % 3}});
         if (i % 2 == 0)
-            SaveFriendData::state(app).FriendList[address] = {
-                std::string(64, 'b'), "friend" + std::to_string(i), "TagBtn1", address};
+            SaveFriendData::state(app).FriendList.append(
+                {std::string(64, 'b'), "friend" + std::to_string(i), "TagBtn1", address});
     }
     if (top >= 0 && top < n) {
         CountEntry moved = list[static_cast<size_t>(top)];
@@ -251,8 +251,8 @@ BENCHMARK(BM_OtherListScrolled)
 void BM_ReadingScreenDownloadToText(benchmark::State& state) {
     Account me = Account::make(), friendAccount = Account::make();
     auto app = mainScenePhone(me);
-    SaveFriendData::state(*app).FriendList[friendAccount.address] = {
-        friendAccount.boxPublicKey, "Alice", "TagBtn2", friendAccount.address};
+    SaveFriendData::state(*app).FriendList.append(
+        {friendAccount.boxPublicKey, "Alice", "TagBtn2", friendAccount.address});
     SendMessageInput in;
     in.text = std::string(60, 'x') +
               " Gr\xC3\xBC\xC3\x9F"

@@ -105,7 +105,7 @@ void SendToContact::buildFriendList() {
     // The built-in contact is not listed but keeps its slot, so the rows
     // after it leave a one-row gap.
     std::vector<FriendInfo> slots;
-    for (const auto& [address, info] : ArrangingList(SaveFriendData::friends(app_)))
+    for (const auto& [address, info] : ArrangingList(SaveFriendData::friends(app_).records()))
         slots.push_back(info);
     const size_t count = std::min(slots.size(), static_cast<size_t>(std::max(rows.maxOrders, 0)));
     slots.resize(count);

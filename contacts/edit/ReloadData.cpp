@@ -34,14 +34,11 @@ bool ReloadData::ChangeFriendInfo() {
         // A file this process wrote or read last is not read again.
         if (!SaveFriendData::tableIsFile(app_)) {
             auto fromFile = SaveFriendData::GetFriendList(app_);
-            if (fromFile) {
-                SaveFriendData::state(app_).FriendList = std::move(*fromFile);
-                ++SaveFriendData::state(app_).revision;
-            }
+            if (fromFile) SaveFriendData::setTable(app_, std::move(*fromFile));
         }
         bool tagUnchanged =
             prefs.GetString(prefkeys::FriendTag) == prefs.GetString(prefkeys::NewFriendTag);
-        if (tagUnchanged && nicknameExists(SaveFriendData::friends(app_), newNickname)) {
+        if (tagUnchanged && nicknameExists(SaveFriendData::friends(app_).records(), newNickname)) {
             if (NameExists) NameExists->setActive(true);
             return false;
         }

@@ -4,6 +4,7 @@
 
 #include "contacts/list/FriendListSyncer.h"
 #include "contacts/list/FriendOrder.h"
+#include "contacts/store/FriendOrdering.h"
 #include "contacts/store/SaveFriendData.h"
 #include "contacts/tags/ColorDefinition.h"
 #include "platform/engine/FindNamed.h"
@@ -57,8 +58,10 @@ void ReadFriendListJson::ClearContactList() {
     findLists();
     rows.clear();
     for (RowList& group : colorGroups) group.clear();
-    shown_.clear();
+    builtinPlace_ = kNone;
+    builtinFirst_ = false;
     for (auto& members : groupMembers_) members.clear();
+    listsVersion_ = 0;
 }
 
 void ReadFriendListJson::fillRow(View& row, size_t number, const std::string& address,
@@ -71,25 +74,54 @@ void ReadFriendListJson::fillRow(View& row, size_t number, const std::string& ad
         img->color = ColorDefinition::colorOf(app_, info.Tag);
         if (View* initial = img->child("Initial")) {
             initial->text = initialOf(info.NickName);
-            // White reads on most group colours; ink on the yellow and green.
-            initial->textColor = theme::readableOn(img->color, Color{1, 1, 1, 1}, theme::kInk);
+            initial->textColor = initialColorOn(img->color);
         }
     }
     if (auto* order = row.get<FriendOrder>()) order->orderNumber = static_cast<int>(number);
+    // Set, not added: a row written again for another friend keeps one handler.
     View* rowPtr = &row;
-    row.onClick.push_back([this, rowPtr] { GoToContactSelected(*rowPtr); });
+    row.onClick = {[this, rowPtr] { GoToContactSelected(*rowPtr); }};
     if (View* write = findNamed(row, "writeMsgBtn"))
-        write->onClick.push_back([this, rowPtr] { GoToWrittingMsg(*rowPtr); });
+        write->onClick = {[this, rowPtr] { GoToWrittingMsg(*rowPtr); }};
 }
 
-// A row filled while scrolling: the table may have changed since the lists
-// were built (their rebuild follows), so a place past its end fills nothing.
-void ReadFriendListJson::fillShown(View& row, size_t number, size_t shownPlace) {
-    const FriendMap& table = SaveFriendData::friends(app_);
-    if (shownPlace >= shown_.size() || shown_[shownPlace] >= table.size()) return;
-    const auto& [address, info] =
-        *(table.begin() + static_cast<std::ptrdiff_t>(shown_[shownPlace]));
+// White reads on most group colours; ink on the yellow and green. Worked out
+// once per colour, not for every row written.
+Color ReadFriendListJson::initialColorOn(Color background) {
+    for (const auto& [bg, text] : initialColors_)
+        if (bg == background) return text;
+    const Color text = theme::readableOn(background, Color{1, 1, 1, 1}, theme::kInk);
+    initialColors_.emplace_back(background, text);
+    return text;
+}
+
+size_t ReadFriendListJson::mainCount() const {
+    const size_t n = SaveFriendData::friends(app_).size();
+    return n - (builtinPlace_ != kNone ? 1 : 0) + (builtinFirst_ ? 1 : 0);
+}
+
+size_t ReadFriendListJson::placeOfRow(size_t row) const {
+    if (builtinFirst_) {
+        if (row == 0) return builtinPlace_;
+        --row;
+    }
+    return row + (builtinPlace_ != kNone && row >= builtinPlace_ ? 1 : 0);
+}
+
+// Rows are filled while scrolling too: the table may have changed since the
+// lists were built (their rebuild follows), so a place past its end fills
+// nothing.
+void ReadFriendListJson::fillMember(View& row, size_t number, uint32_t record) {
+    const FriendTable& table = SaveFriendData::friends(app_);
+    if (record >= table.size()) return;
+    const auto& [address, info] = table.record(record);
     fillRow(row, number, address, info);
+}
+
+void ReadFriendListJson::fillMainRow(View& row, size_t number) {
+    const FriendTable& table = SaveFriendData::friends(app_);
+    const size_t place = placeOfRow(number);
+    if (place < table.size()) fillMember(row, number, static_cast<uint32_t>(table.recordOf(place)));
 }
 
 void ReadFriendListJson::SetContactList() {
@@ -99,14 +131,19 @@ void ReadFriendListJson::SetContactList() {
         app_.log().write(std::string("Friend list not rebuilt: ") + e.what());
     }
     auto& s = SaveFriendData::state(app_);
-    // The lists already show this very table: their rows stay as they are.
-    const bool unchanged = s.fileStamp != 0 && s.fileStamp == listsStamp_ && rows.ordersPanel &&
-                           rows.size() == shown_.size();
-    if (!unchanged) {
+    const bool built = listsVersion_ != 0 && rows.ordersPanel;
+    if (built && listsVersion_ == s.tableVersion) {
+        // The lists already show this very table: their rows stay as they are.
+    } else if (built && s.lastInsertion.before == listsVersion_ &&
+               s.lastInsertion.after == s.tableVersion) {
+        showInserted(s.lastInsertion.place);
+        listsVersion_ = s.tableVersion;
+    } else {
         ClearContactList();
-        listsStamp_ = 0;
-        if (rows.ordersPanel) showTable();
-        listsStamp_ = s.fileStamp;
+        if (rows.ordersPanel) {
+            showTable();
+            listsVersion_ = s.tableVersion;
+        }
     }
     if (!s.pendingNotice.empty()) {
         if (Notice) {
@@ -120,26 +157,58 @@ void ReadFriendListJson::SetContactList() {
 void ReadFriendListJson::showTable() {
     // The built-in contact first, then every other friend in table order; each
     // colour group numbers its rows by itself.
-    const FriendMap& table = SaveFriendData::friends(app_);
-    shown_.reserve(table.size());
-    if (auto builtin = SaveFriendData::builtinContact(app_)) {
-        auto it = table.find(builtin->Address);
-        if (it != table.end()) shown_.push_back(static_cast<size_t>(it - table.begin()));
-    }
+    const FriendTable& table = SaveFriendData::friends(app_);
     for (size_t i = 0; i < table.size(); ++i) {
-        const auto& [address, info] = *(table.begin() + static_cast<std::ptrdiff_t>(i));
-        if (SaveFriendData::isBuiltinAddress(app_, address)) continue;
+        const auto& [address, info] = table.inOrder(i);
+        if (SaveFriendData::isBuiltinAddress(app_, address)) {
+            builtinPlace_ = i;
+            continue;
+        }
         int g = tagNumber(info.Tag);
-        if (g >= 1 && g <= 4) groupMembers_[g - 1].push_back(shown_.size());
-        shown_.push_back(i);
+        if (g >= 1 && g <= 4)
+            groupMembers_[g - 1].push_back(static_cast<uint32_t>(table.recordOf(i)));
     }
-    rows.show(shown_.size(), [this](View& row, size_t number) { fillShown(row, number, number); });
+    builtinFirst_ = builtinPlace_ != kNone && SaveFriendData::builtinContact(app_).has_value();
+    rows.show(mainCount(), [this](View& row, size_t number) { fillMainRow(row, number); });
     for (int g = 0; g < 4; ++g) {
         if (!colorGroups[g].ordersPanel) continue;
         colorGroups[g].show(groupMembers_[g].size(), [this, g](View& row, size_t number) {
-            fillShown(row, number, groupMembers_[g][number]);
+            fillMember(row, number, groupMembers_[g][number]);
         });
     }
+}
+
+void ReadFriendListJson::showInserted(size_t place) {
+    const FriendTable& table = SaveFriendData::friends(app_);
+    const auto& [address, info] = table.inOrder(place);
+    if (SaveFriendData::isBuiltinAddress(app_, address)) {
+        // The built-in contact itself, added back: its row leads the list.
+        ClearContactList();
+        showTable();
+        return;
+    }
+    if (builtinPlace_ != kNone && place <= builtinPlace_) ++builtinPlace_;
+    const size_t before = builtinPlace_ != kNone && place > builtinPlace_ ? 1 : 0;
+    const size_t row = place - before + (builtinFirst_ ? 1 : 0);
+    const size_t count = mainCount();
+    rows.update(
+        count, [this](View& r, size_t number) { fillMainRow(r, number); }, row, count);
+    const int g = tagNumber(info.Tag);
+    if (g < 1 || g > 4) return;
+    auto& members = groupMembers_[g - 1];
+    const size_t at = nicknamePlace(
+        members.size(),
+        [&table, &members](size_t i) -> const std::string& {
+            return table.record(members[i]).second.NickName;
+        },
+        info.NickName);
+    members.insert(members.begin() + static_cast<std::ptrdiff_t>(at),
+                   static_cast<uint32_t>(table.recordOf(place)));
+    if (!colorGroups[g - 1].ordersPanel) return;
+    colorGroups[g - 1].update(
+        members.size(),
+        [this, g](View& r, size_t number) { fillMember(r, number, groupMembers_[g - 1][number]); },
+        at, members.size());
 }
 
 // A selection that could not be stored opens nothing: the screen would

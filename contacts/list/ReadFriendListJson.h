@@ -2,6 +2,7 @@
 // Builds the contact screen's lists from the friend file: the main list (the
 // built-in contact first, then by nickname) and the four colour groups. Every
 // rebuild also applies the file rules (ordering, built-in contact, rewrite).
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -49,13 +50,26 @@ class ReadFriendListJson : public Component {
     void findLists();
     void fillRow(View& row, size_t number, const std::string& address, const FriendInfo& info);
     AppProcess& app_;
-    // The main list's rows as places in the friend table (no copy of the
-    // friends: the table is rebuilt with the lists on every change).
-    std::vector<size_t> shown_;
-    std::vector<size_t> groupMembers_[4];  // places in shown_
-    void fillShown(View& row, size_t number, size_t shownPlace);
-    void showTable();          // fills the five lists from the friend table
-    uint64_t listsStamp_ = 0;  // the friend file's stamp the lists were built from
+    // The lists hold places in the friend table, not a copy of the friends.
+    // The main list: the built-in contact first (when it is in the table),
+    // then the table in list order without it.
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+    size_t builtinPlace_ = kNone;  // the built-in address's place in list order
+    bool builtinFirst_ = false;    // shown as row 0
+    size_t mainCount() const;
+    size_t placeOfRow(size_t row) const;
+    // Each colour group: its friends as places in the table's records
+    // (which stay where they are when a friend is added), in list order.
+    std::vector<uint32_t> groupMembers_[4];
+    void fillMember(View& row, size_t number, uint32_t record);
+    void fillMainRow(View& row, size_t number);
+    Color initialColorOn(Color background);
+    std::vector<std::pair<Color, Color>> initialColors_;  // background -> initial's colour
+    void showTable();  // fills the five lists from the friend table
+    // The new friend at `place` (list order): its row and group row placed,
+    // only the rows with views at or after them written again.
+    void showInserted(size_t place);
+    uint64_t listsVersion_ = 0;  // the friend table's version the lists show
 
   public:
     void requireViews(RequiredViews& need) const override {

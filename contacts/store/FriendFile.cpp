@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "contacts/store/FriendTable.h"
 #include "platform/json/BoundedJson.h"
 
 namespace qv {
@@ -16,46 +17,67 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+template <class Out>
+void append(Out& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
 // Appends `text` as a JSON string. Plain ASCII without quotes, backslashes or
 // control characters (addresses, keys, tags, most names) is copied as it is;
 // anything else goes through the JSON writer, where non-ASCII stays as
 // written and invalid UTF-8 from a hand edit becomes U+FFFD rather than an
 // exception halfway through a write.
-void appendJsonString(std::string& out, const std::string& text) {
+template <class Out>
+void appendJsonString(Out& out, std::string_view before, const std::string& text) {
+    append(out, before);
     const bool plain = std::all_of(text.begin(), text.end(), [](char c) {
         const auto u = static_cast<unsigned char>(c);
         return u >= 0x20 && u < 0x80 && c != '"' && c != '\\';
     });
     if (!plain) {
-        out += Json(text).dump(-1, ' ', false, Json::error_handler_t::replace);
+        append(out, Json(text).dump(-1, ' ', false, Json::error_handler_t::replace));
         return;
     }
-    out += '"';
-    out += text;
-    out += '"';
+    out.push_back('"');
+    append(out, text);
+    out.push_back('"');
+}
+
+// Written straight to text: a document of 10,000 friends is not built first.
+template <class Out, class Table>
+void writeTable(Out& out, const Table& friends) {
+    out.reserve(2 + friends.size() * 256);
+    out.push_back('{');
+    bool first = true;
+    for (const auto& [address, info] : friends) {
+        appendJsonString(out, first ? "" : ",", address);
+        first = false;
+        appendJsonString(out, R"(:{"PublicKey":)", info.PublicKey);
+        appendJsonString(out, R"(,"NickName":)", info.NickName);
+        appendJsonString(out, R"(,"Tag":)", info.Tag);
+        appendJsonString(out, R"(,"Address":)", info.Address);
+        out.push_back('}');
+    }
+    out.push_back('}');
 }
 
 }  // namespace
 
 std::string serializeFriendList(const FriendMap& friends) {
-    // Written straight to text: a document of 10,000 friends is not built first.
     std::string out;
-    out.reserve(2 + friends.size() * 256);
-    out += '{';
-    for (const auto& [address, info] : friends) {
-        if (out.size() > 1) out += ',';
-        appendJsonString(out, address);
-        out += R"(:{"PublicKey":)";
-        appendJsonString(out, info.PublicKey);
-        out += R"(,"NickName":)";
-        appendJsonString(out, info.NickName);
-        out += R"(,"Tag":)";
-        appendJsonString(out, info.Tag);
-        out += R"(,"Address":)";
-        appendJsonString(out, info.Address);
-        out += '}';
-    }
-    out += '}';
+    writeTable(out, friends);
+    return out;
+}
+
+std::string serializeFriendList(const FriendTable& friends) {
+    std::string out;
+    writeTable(out, friends);
+    return out;
+}
+
+std::vector<uint8_t> friendFileBytes(const FriendTable& friends) {
+    std::vector<uint8_t> out;
+    writeTable(out, friends);
     return out;
 }
 
@@ -162,7 +184,7 @@ static FriendMap parse(std::string_view text, bool strict) {
     }
     FriendMap out;
     auto& members = static_cast<FriendMap::Container&>(out);
-    members.reserve(reader.entries.size());
+    members.reserve(FriendTable::capacityFor(reader.entries.size()));
     // A friend met twice is found through an index of the keys read, which
     // stay where they are from here on.
     std::unordered_map<std::string_view, size_t> place;

@@ -2,11 +2,14 @@
 // The text form of the friend table: one compact JSON object, address ->
 // {"PublicKey","NickName","Tag","Address"}, UTF-8 as is. The same text is the
 // plaintext of an exported list.
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "contacts/store/FriendInfo.h"
+#include "contacts/store/FriendTable.h"
 
 namespace qv {
 
@@ -17,6 +20,9 @@ struct FriendFileError : std::runtime_error {
 };
 
 std::string serializeFriendList(const FriendMap& friends);
+// The table in list order; as bytes, the file's content as written.
+std::string serializeFriendList(const FriendTable& friends);
+std::vector<uint8_t> friendFileBytes(const FriendTable& friends);
 
 // Lenient reader of the own file: members of a record in any order, missing
 // members stay "". Throws FriendFileError.

@@ -61,13 +61,23 @@ FriendMap ArrangingList(const FriendMap& friends) {
     return FriendMap(sorted.begin(), sorted.end());
 }
 
-size_t nicknamePlace(const FriendMap& arranged, size_t end, const std::string& nickname) {
+size_t nicknamePlace(size_t count, const std::function<const std::string&(size_t)>& nameAt,
+                     const std::string& nickname) {
     const auto collator = nicknameCollator();
-    const std::string key = sortKey(collator.get(), nickname);
-    size_t lo = 0, hi = std::min(end, arranged.size());
+    const icu::StringPiece added(nickname.data(), static_cast<int32_t>(nickname.size()));
+    UErrorCode status = U_ZERO_ERROR;
+    size_t lo = 0, hi = count;
     while (lo < hi) {
         const size_t mid = lo + (hi - lo) / 2;
-        if (key < sortKey(collator.get(), (arranged.begin() + mid)->second.NickName))
+        const std::string& other = nameAt(mid);
+        // The same order as the collation keys of ArrangingList.
+        const bool before =
+            collator
+                ? collator->compareUTF8(
+                      added, icu::StringPiece(other.data(), static_cast<int32_t>(other.size())),
+                      status) == UCOL_LESS
+                : nickname < other;
+        if (before)
             hi = mid;
         else
             lo = mid + 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Culture-aware text rules for nicknames (ICU): list order as people expect it
 // ("Alice", "bob", "carol"), and equality without regard to case.
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,10 +14,12 @@ namespace qv {
 // collator; entries with equal names keep their order.
 FriendMap ArrangingList(const FriendMap& friends);
 
-// Where a friend named `nickname` goes among the first `end` entries of a map
-// in that order: after every entry whose name does not sort after it, as
-// ArrangingList would place a friend added last. Costs log(end) comparisons.
-size_t nicknamePlace(const FriendMap& arranged, size_t end, const std::string& nickname);
+// Where a friend named `nickname` goes among `count` names in that order
+// (`nameAt(i)` the i-th): after every name that does not sort after it, as
+// ArrangingList would place a friend added last. log(count) comparisons, no
+// collation key for the others.
+size_t nicknamePlace(size_t count, const std::function<const std::string&(size_t)>& nameAt,
+                     const std::string& nickname);
 
 // The friend file's order: by nickname, the built-in contact (when one is
 // configured) last and as configured.

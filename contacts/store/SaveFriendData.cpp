@@ -16,17 +16,32 @@ constexpr const char* kDamagedNotice =
 // A file smaller than this (some 300 friends) is parsed and ordered at once,
 // in well under a millisecond; a thread is not worth it.
 constexpr size_t kBackgroundLoadBytes = 64 * 1024;
+
+// The versions of friend tables handed out in this process: a new account's
+// table never takes a number that lists of the last one were built from.
+struct FriendTableVersions {
+    uint64_t last = 0;
+};
+
+uint64_t nextVersion(AppProcess& app) {
+    return ++app.state<FriendTableVersions>().last;
+}
 }  // namespace
 
-const FriendMap& SaveFriendData::friends(AppProcess& app) {
+const FriendTable& SaveFriendData::friends(AppProcess& app) {
     finishLoading(app);
     return state(app).FriendList;
 }
 
 const FriendInfo* SaveFriendData::findFriend(AppProcess& app, const std::string& address) {
     finishLoading(app);
+    return state(app).FriendList.find(address);
+}
+
+void SaveFriendData::setTable(AppProcess& app, FriendMap table) {
     auto& s = state(app);
-    return s.index.find(s.FriendList, s.revision, address);
+    s.FriendList = FriendTable(std::move(table));
+    s.tableVersion = nextVersion(app);
 }
 
 std::string SaveFriendData::displayName(AppProcess& app, const std::string& address) {
@@ -70,8 +85,7 @@ static void setAsideDamaged(AppProcess& app, const std::string& error) {
     app.log().write("Friend file unreadable (" + error + "); kept as " + aside);
     app.files().rename(path, aside);
     auto& s = SaveFriendData::state(app);
-    s.FriendList = builtinOnly(app);
-    ++s.revision;
+    SaveFriendData::setTable(app, builtinOnly(app));
     s.pendingNotice = kDamagedNotice;
     SaveFriendData::WriteFriendList(app);
 }
@@ -85,14 +99,15 @@ std::optional<FriendMap> SaveFriendData::GetFriendList(AppProcess& app) {
         return parseFriendList(text);
     } catch (const FriendFileError& e) {
         setAsideDamaged(app, e.what());
-        return state(app).FriendList;
+        return state(app).FriendList.arranged();
     }
 }
 
 void SaveFriendData::WriteFriendList(AppProcess& app) {
     finishLoading(app);
-    app.files().writeText(friendFilePath(app), serializeFriendList(state(app).FriendList),
-                          /*ownerOnly=*/true);
+    // Straight into the bytes written: no text copied again on the way.
+    app.files().writeBytes(friendFilePath(app), friendFileBytes(state(app).FriendList),
+                           /*ownerOnly=*/true);
 }
 
 static FriendMap arranged(AppProcess& app, const FriendMap& table) {
@@ -111,8 +126,7 @@ static void commitArranged(AppProcess& app, FriendMap next) {
     auto& s = SaveFriendData::state(app);
     s.fileStamp = 0;
     app.files().writeText(path, serializeFriendList(next), /*ownerOnly=*/true);
-    s.FriendList = std::move(next);
-    ++s.revision;
+    SaveFriendData::setTable(app, std::move(next));
     s.fileStamp = app.files().stamp(path);
 }
 
@@ -138,12 +152,10 @@ static void takeReading(AppProcess& app, FriendFileReading reading, uint64_t sta
     if (!reading.table) {
         setAsideDamaged(app, reading.error);
     } else if (reading.arranged) {
-        s.FriendList = std::move(*reading.arranged);
-        ++s.revision;
+        SaveFriendData::setTable(app, std::move(*reading.arranged));
         SaveFriendData::WriteFriendList(app);
     } else {
-        s.FriendList = std::move(*reading.table);
-        ++s.revision;
+        SaveFriendData::setTable(app, std::move(*reading.table));
         s.fileStamp = stamp;
         return;
     }
@@ -253,36 +265,60 @@ void SaveFriendData::rebuildContactList(AppProcess& app) {
         rebuildFriendFile(app);
 }
 
-void SaveFriendData::SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo) {
+std::optional<size_t> SaveFriendData::placeNewFriend(AppProcess& app, const FriendInfo& info) {
     finishLoading(app);
-    const FriendMap& table = state(app).FriendList;
-    if (tableIsFile(app) && table.count(NewFriendInfo.Address) == 0) {
-        // The table is in file order: the new friend goes to its place among
-        // the others (the built-in contact stays last), no sort of the rest.
-        const bool builtinLast = !table.empty() &&
-                                 isBuiltinAddress(app, (table.end() - 1)->first) &&
-                                 builtinContact(app);
-        const size_t sorted = table.size() - (builtinLast ? 1 : 0);
-        const size_t place = nicknamePlace(table, sorted, NewFriendInfo.NickName);
-        // Appended as a vector: the map's own insert looks each key up.
-        const auto at = table.begin() + static_cast<std::ptrdiff_t>(place);
-        FriendMap next;
-        auto& entries = static_cast<FriendMap::Container&>(next);
-        entries.reserve(table.size() + 1);
-        for (auto it = table.begin(); it != at; ++it) entries.push_back(*it);
-        entries.emplace_back(NewFriendInfo.Address, NewFriendInfo);
-        for (auto it = at; it != table.end(); ++it) entries.push_back(*it);
-        commitArranged(app, std::move(next));
+    auto& s = state(app);
+    FriendTable& table = s.FriendList;
+    if (!tableIsFile(app) || table.contains(info.Address)) return std::nullopt;
+    // The table is in file order: the new friend goes to its place among
+    // the others (the built-in contact stays last), nothing else moves.
+    const bool builtinLast = !table.empty() &&
+                             isBuiltinAddress(app, table.inOrder(table.size() - 1).first) &&
+                             builtinContact(app);
+    const size_t sorted = table.size() - (builtinLast ? 1 : 0);
+    const size_t place = nicknamePlace(
+        sorted,
+        [&table](size_t i) -> const std::string& { return table.inOrder(i).second.NickName; },
+        info.NickName);
+    table.insert(place, info);
+    const uint64_t before = s.tableVersion;
+    s.tableVersion = nextVersion(app);
+    s.lastInsertion = {before, s.tableVersion, place};
+    return place;
+}
+
+void SaveFriendData::unplaceFriend(AppProcess& app, size_t place) {
+    auto& s = state(app);
+    s.FriendList.undoInsert(place);
+    s.tableVersion = s.lastInsertion.before;
+    s.lastInsertion = {};
+}
+
+void SaveFriendData::SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo) {
+    if (const auto place = placeNewFriend(app, NewFriendInfo)) {
+        auto& s = state(app);
+        const uint64_t stamp = s.fileStamp;
+        try {
+            s.fileStamp = 0;
+            WriteFriendList(app);
+        } catch (const StorageError&) {
+            // A write replaces the file whole or not at all: the file is still
+            // the table without the new friend.
+            unplaceFriend(app, *place);
+            s.fileStamp = stamp;
+            throw;
+        }
+        s.fileStamp = app.files().stamp(friendFilePath(app));
         return;
     }
-    FriendMap next = table;
+    FriendMap next = friends(app).arranged();
     next[NewFriendInfo.Address] = NewFriendInfo;
     commitFriendList(app, std::move(next));
 }
 
 void SaveFriendData::ChangeNickname(AppProcess& app, const std::string& address,
                                     const std::string& newNickname) {
-    FriendMap next = friends(app);
+    FriendMap next = friends(app).arranged();
     auto it = next.find(address);
     if (it == next.end()) return;
     it->second.NickName = newNickname;
@@ -291,7 +327,7 @@ void SaveFriendData::ChangeNickname(AppProcess& app, const std::string& address,
 }
 
 void SaveFriendData::RemoveFriendEntry(AppProcess& app, const std::string& address) {
-    FriendMap next = friends(app);
+    FriendMap next = friends(app).arranged();
     next.erase(address);
     commitFriendList(app, std::move(next));
 }
@@ -312,13 +348,12 @@ AddOutcome SaveFriendData::CreateNewFriend() {
         // A file this process wrote or read last is not read again.
         if (!tableIsFile(app_)) {
             if (auto fromFile = GetFriendList(app_)) {
-                s.FriendList = std::move(*fromFile);
+                setTable(app_, std::move(*fromFile));
             } else {
-                s.FriendList = builtinOnly(app_);
+                setTable(app_, builtinOnly(app_));
             }
-            ++s.revision;
         }
-        AddDecision d = decideNewFriend(s.FriendList, code, nickname,
+        AddDecision d = decideNewFriend(s.FriendList.records(), code, nickname,
                                         app_.prefs().GetString(prefkeys::NewFriendTag));
         s.hasNickName = d.checks.hasNickName;
         s.hasPubKey = d.checks.hasPubKey;

@@ -4,7 +4,8 @@
 //
 // For other subsystems (inbox, reading screen, wallet):
 //   SaveFriendData::friends(app)            the table (address -> FriendInfo), list order
-//   SaveFriendData::findFriend(app, addr)   one record or nullptr
+//                                           (records() for a map of them)
+//   SaveFriendData::findFriend(app, addr)   one record or nullptr (a hash probe)
 //   SaveFriendData::displayName(app, addr)  NickName, or "Unknown" for a non-friend
 //   SaveFriendData::state(app).inboxRebuilder
 //                                           the inbox sets it; called after a friend is added
@@ -19,8 +20,8 @@
 #include <nlohmann/json.hpp>
 
 #include "contacts/store/FriendFileReading.h"
-#include "contacts/store/FriendIndex.h"
 #include "contacts/store/FriendInfo.h"
+#include "contacts/store/FriendTable.h"
 #include "contacts/store/FriendValidation.h"
 #include "platform/AppProcess.h"
 #include "platform/engine/Component.h"
@@ -33,12 +34,7 @@ class AddFriendPanel;
 // The friend tables and the add-friend flow's working data of the signed-in
 // account (account state: a sign-out forgets them).
 struct SaveFriendDataState {
-    FriendMap FriendList;  // the current friend table
-    // Counts the changes of FriendList: whoever replaces the table or adds,
-    // removes or moves a friend in it adds one, so that findFriend's index
-    // is built again.
-    uint64_t revision = 0;
-    FriendIndex index;
+    FriendTable FriendList;        // the current friend table (SaveFriendData::setTable)
     FriendMap ImportedFriendList;  // staging map of the export; empty between uses
     // Results of the last add attempt.
     bool hasNickName = false;
@@ -57,6 +53,17 @@ struct SaveFriendDataState {
     // in file order (0: not in step). While the file keeps this stamp a
     // rebuild has nothing to read, sort or write.
     uint64_t fileStamp = 0;
+    // A number for the table as it is: every change takes a new one, never
+    // used before in the process (the lists tell by it whether they show
+    // this table).
+    uint64_t tableVersion = 0;
+    // The last friend placed by an add: the table went from version `before`
+    // to `after` by this one insertion at `place` (list order), so lists that
+    // show `before` take it as one row more.
+    struct Insertion {
+        uint64_t before = 0, after = 0;
+        size_t place = 0;
+    } lastInsertion;
     // A large file being read on a worker thread (beginLoading), and the
     // file's stamp when its text was taken. Whoever needs the table first
     // waits for it.
@@ -88,7 +95,7 @@ class SaveFriendData : public Component {
     static SaveFriendDataState& state(AppProcess& app) {
         return app.account<SaveFriendDataState>();
     }
-    static const FriendMap& friends(AppProcess& app);
+    static const FriendTable& friends(AppProcess& app);
     static const FriendInfo* findFriend(AppProcess& app, const std::string& address);
     static std::string displayName(AppProcess& app, const std::string& address);
     static std::string friendFilePath(const AppProcess& app);
@@ -120,6 +127,8 @@ class SaveFriendData : public Component {
     // Writes `next` and only then makes it the table: a failed write (a
     // StorageError) leaves both the file and the table as they were.
     static void commitFriendList(AppProcess& app, FriendMap next);
+    // Makes `table` the friend table, in the order it has.
+    static void setTable(AppProcess& app, FriendMap table);
     // The file rules of every rebuild: no file -> built-in contact only; else
     // order by nickname, restore the built-in contact, rewrite. Returns whether
     // the file existed before.
@@ -127,7 +136,18 @@ class SaveFriendData : public Component {
     // Rebuilds the contact lists when the contact page is live, else the file.
     static void rebuildContactList(AppProcess& app);
 
+    // Stores a new friend: placed in the table, then the file written whole.
+    // A failed write (StorageError) takes the friend out again, so that the
+    // table, its order and the file stay as they were. Throws StorageError.
     static void SaveNewFriendData(AppProcess& app, const FriendInfo& NewFriendInfo);
+    // The in-memory part of that: places a friend not in the table where its
+    // nickname goes (the built-in contact stays last) and returns its place
+    // in list order; nothing is written. nullopt when the table is not the
+    // file's, or already has the address (SaveNewFriendData then writes a
+    // whole new table).
+    static std::optional<size_t> placeNewFriend(AppProcess& app, const FriendInfo& info);
+    // Takes back the friend just placed at `place`: table and version as before.
+    static void unplaceFriend(AppProcess& app, size_t place);
     // New nickname, and the tag chosen in the picker ("NewFriendTag").
     static void ChangeNickname(AppProcess& app, const std::string& address,
                                const std::string& newNickname);
@@ -139,8 +159,7 @@ class SaveFriendData : public Component {
     static void resetFriendList(AppProcess& app) {
         state(app).loadPlanned = false;
         state(app).loading = {};  // waits for a load still running, and drops it
-        state(app).FriendList = FriendMap();
-        ++state(app).revision;
+        setTable(app, FriendMap());
         state(app).fileStamp = 0;
     }
     // Whether FriendList is the file's table in file order, as last built.

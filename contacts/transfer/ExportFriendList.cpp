@@ -21,7 +21,7 @@ void ExportFriendList::exportFriendList() {
     std::string password = random_number->text;
     ExportText exported;
     try {
-        exported = makeExportText(SaveFriendData::friends(app_), password);
+        exported = makeExportText(SaveFriendData::friends(app_).arranged(), password);
     } catch (const CryptoError& e) {
         app_.log().write(std::string("Friend list not exported: ") + e.what());
         return;

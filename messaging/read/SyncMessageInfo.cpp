@@ -169,7 +169,7 @@ void SyncMessageInfo::replyRoutine() {
         // A friend is answered under the key stored for them, whatever key the
         // server said the note came with.
         SenderCheck sender = checkSender(address, prefs.GetString(prefkeys::OppBoxPublicKey),
-                                         SaveFriendData::friends(app));
+                                         SaveFriendData::friends(app).records());
         prefs.apply(PrefBatch()
                         .setString(prefkeys::FriendBoxPublicKey.str(), sender.boxKeyToReply)
                         .setString(prefkeys::FriendAddress.str(), address));
@@ -196,7 +196,8 @@ void displayMessage(AppProcess& app) {
                     .setString(prefkeys::OppBoxPublicKey.str(), first.box_public_key));
 
     const std::string address = prefs.GetString(prefkeys::OppAddress);
-    SenderCheck sender = checkSender(address, first.box_public_key, SaveFriendData::friends(app));
+    SenderCheck sender =
+        checkSender(address, first.box_public_key, SaveFriendData::friends(app).records());
     std::string shown =
         paperText(sender, openNote(first, UnlockedIdentity::of(app).MyPrivateKeyMemory));
 

@@ -41,7 +41,7 @@ void SyncSendFailedMessageList::showBadges(bool shown) {
 }
 
 void SyncSendFailedMessageList::SetContactList() {
-    records_ = refineSendFailedMessages(queueOf(app_), SaveFriendData::friends(app_),
+    records_ = refineSendFailedMessages(queueOf(app_), SaveFriendData::friends(app_).records(),
                                         app_.state<DeviceCulture>());
     // Notes that never reached the server come after the server's entries.
     heldIds_.clear();

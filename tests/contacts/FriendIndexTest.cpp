@@ -45,8 +45,8 @@ TEST(FriendIndex, LookupsFollowEveryChangeOfTheTable) {
     SaveFriendData::ChangeNickname(*app, people[4].Address, "Aaron");
     expectLookupsMatchTheTable(*app, {people[1].Address});
     EXPECT_EQ(SaveFriendData::findFriend(*app, people[4].Address)->NickName, "Aaron");
-    // Written in place without a revision (as a test fixture does): resized, so noticed.
-    SaveFriendData::state(*app).FriendList[people[1].Address] = people[1];
+    // Appended as a test fixture does, outside the file: found as well.
+    SaveFriendData::state(*app).FriendList.append(people[1]);
     expectLookupsMatchTheTable(*app, {});
     // Signed out: nobody left.
     SaveFriendData::resetFriendList(*app);

@@ -71,8 +71,8 @@ TEST_F(InboxTest, PushAsksOnceAndFriendAddedRenamesTheRow) {
     ASSERT_EQ(rowCount(), 1u);
     EXPECT_EQ(row(0).at("NickName").text, "Unknown");
 
-    SaveFriendData::state(phone.app()).FriendList[stranger.address] = {
-        stranger.boxPublicKey, "Stan", "TagBtn1", stranger.address};
+    SaveFriendData::state(phone.app())
+        .FriendList.append({stranger.boxPublicKey, "Stan", "TagBtn1", stranger.address});
     SaveFriendData::state(phone.app()).inboxRebuilder();
     ASSERT_EQ(rowCount(), 1u);
     EXPECT_EQ(row(0).at("NickName").text, "Stan");

@@ -101,8 +101,8 @@ class MessagingTest : public ::testing::Test {
         p.SetString(prefkeys::MyPublicKey, me.publicKey);
         p.SetString(prefkeys::MyBoxPublicKey, me.boxPublicKey);
         UnlockedIdentity::of(a).MyPrivateKeyMemory = me.seed;
-        SaveFriendData::state(a).FriendList[alice.address] = {alice.boxPublicKey, "Alice",
-                                                              "TagBtn2", alice.address};
+        SaveFriendData::state(a).FriendList.append(
+            {alice.boxPublicKey, "Alice", "TagBtn2", alice.address});
         a.scenes().registerScene(kMainScene, buildMessagingScene);
         phone.load(kMainScene);
         phone.run(100);  // connected; start-up requests answered

@@ -239,8 +239,8 @@ TEST_F(DeliveryTest, ANoteThatIsNeverAnsweredWhileThePingsGoOnComesBack) {
 // The names of notes in flight go with the link: a later refusal names the
 // friend whose note it was.
 TEST_F(DeliveryTest, TheNoticeNamesTheFriendOfTheNoteThatFailed) {
-    SaveFriendData::state(phone.app()).FriendList[stranger.address] = {stranger.boxPublicKey, "Bob",
-                                                                       "TagBtn1", stranger.address};
+    SaveFriendData::state(phone.app())
+        .FriendList.append({stranger.boxPublicKey, "Bob", "TagBtn1", stranger.address});
     mode = Server::Silent;
     ASSERT_TRUE(write("to alice"));
     sockets->last()->endByPeer();
