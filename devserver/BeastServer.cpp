@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <filesystem>
 #include <future>
@@ -111,8 +112,18 @@ struct DevServer::Impl {
         int handled = 0;  // requests of that connection in the batch
     };
 
+    // Batches committed, with their answers and pushes, until a sync of the
+    // store makes them durable: one sync covers every batch committed before
+    // it, while the logic goes on with the next batch.
+    std::mutex syncMutex;
+    std::condition_variable syncWanted;
+    std::vector<std::vector<Outgoing>> unsynced;  // in batch order
+    bool syncerStops = false;
+    std::thread syncer;
+    void syncAndSend();
+
     net::io_context io;
-    // Batches hand their answers and pushes to it, in batch order.
+    // Synced batches hand their answers and pushes to it, in batch order.
     net::strand<net::io_context::executor_type> deliveries{net::make_strand(io)};
     std::optional<net::executor_work_guard<net::io_context::executor_type>> work;
     std::optional<tcp::acceptor> acceptor;
@@ -133,6 +144,7 @@ struct DevServer::Impl {
     // Instances sharing the store hold connections too: what is for an
     // address or a channel goes to them as well (with the open transaction).
     void share(const std::vector<Delivery>& out);
+    bool shared = false;  // the store has other instances (Store::publishedSocket)
     std::vector<Delivery> sweep();
     // Waits for what other instances share and delivers it here.
     std::thread listener;
@@ -518,7 +530,9 @@ void DevServer::Impl::submit(Request request) {
             batch.swap(pending);
         }
         runBatch(batch);
-        batch.clear();
+        // The parsed requests are freed on another thread: the next batch need not wait.
+        net::post(io, [done = std::move(batch)] {});
+        batch = {};
     }
 }
 
@@ -538,7 +552,7 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
         std::lock_guard lock(logicMutex);
         std::vector<std::pair<size_t, std::vector<Delivery>>> answers;  // by request
         try {
-            Store::Transaction group(*store);
+            Store::Transaction group(*store, Store::Transaction::Unsynced::Commit);
             for (size_t i = 0; i < batch.size(); ++i) {
                 auto& r = batch[i];
                 try {
@@ -572,13 +586,43 @@ void DevServer::Impl::runBatch(std::vector<Request>& batch) {
             for (auto& o : outs) o.frames.clear();
         }
     }
-    // Sent in order by one strand, while this thread takes the next batch.
-    net::post(deliveries, [outs = std::move(outs)]() mutable {
-        for (auto& o : outs) o.to->send(std::move(o.frames), o.handled);
-    });
+    {
+        std::lock_guard lock(syncMutex);
+        unsynced.push_back(std::move(outs));
+    }
+    syncWanted.notify_one();
+}
+
+void DevServer::Impl::syncAndSend() {
+    std::unique_lock lock(syncMutex);
+    for (;;) {
+        syncWanted.wait(lock, [this] { return syncerStops || !unsynced.empty(); });
+        if (syncerStops) return;
+        auto batches = std::move(unsynced);
+        unsynced.clear();
+        lock.unlock();
+        bool durable = true;
+        try {
+            store->syncCommitted();
+        } catch (const std::exception& e) {
+            // Stored, but maybe not on the disk: nobody is told it is.
+            log(std::string("requests not synced: ") + e.what());
+            durable = false;
+        }
+        // Sent in order by one strand, while this thread syncs the next batches.
+        net::post(deliveries, [batches = std::move(batches), durable]() mutable {
+            for (auto& outs : batches)
+                for (auto& o : outs) {
+                    if (!durable) o.frames.clear();
+                    o.to->send(std::move(o.frames), o.handled);
+                }
+        });
+        lock.lock();
+    }
 }
 
 void DevServer::Impl::share(const std::vector<Delivery>& out) {
+    if (!shared) return;
     for (const auto& d : out)
         if (auto text = sharedDelivery(d)) store->publish(*text);
 }
@@ -703,8 +747,10 @@ void DevServer::start() {
     const unsigned threads = s.options.ioThreads > 0
                                  ? s.options.ioThreads
                                  : std::max(1u, std::thread::hardware_concurrency());
+    s.shared = s.store->publishedSocket() >= 0;
+    s.syncer = std::thread([&s] { s.syncAndSend(); });
     for (unsigned i = 0; i < threads; ++i) s.threads.emplace_back([&s] { s.io.run(); });
-    if (s.store->publishedSocket() >= 0) {
+    if (s.shared) {
         if (::pipe(s.wakeListener) != 0) throw std::runtime_error("no pipe for the listener");
         s.listener = std::thread([&s] { s.listen(); });
     }
@@ -721,6 +767,12 @@ void DevServer::stop() {
     s.io.stop();
     for (auto& t : s.threads) t.join();
     s.threads.clear();
+    {
+        std::lock_guard lock(s.syncMutex);
+        s.syncerStops = true;
+    }
+    s.syncWanted.notify_one();
+    s.syncer.join();
     if (s.listener.joinable()) {
         const char stop = 0;
         (void)!::write(s.wakeListener[1], &stop, 1);

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace qv::devserver {
 
 Statement::Statement(sqlite3* db, const char* sql) : db_(db) {
@@ -31,6 +33,13 @@ Statement::~Statement() {
 Statement& Statement::bind(int index, const std::string& text) {
     if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
                           SQLITE_TRANSIENT) != SQLITE_OK)
+        throw StoreError(std::string("bind: ") + sqlite3_errmsg(db_));
+    return *this;
+}
+
+Statement& Statement::bindUncopied(int index, const std::string& text) {
+    if (sqlite3_bind_text(stmt_, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_STATIC) != SQLITE_OK)
         throw StoreError(std::string("bind: ") + sqlite3_errmsg(db_));
     return *this;
 }
@@ -64,14 +73,16 @@ int64_t Statement::integer(int column) const {
     return sqlite3_column_int64(stmt_, column);
 }
 
-Database::Database(const std::string& path) {
+Database::Database(const std::string& path) : path_(path) {
     // Create the file owner-only before SQLite opens it; its journal files follow its mode.
     const int fd = ::open(path.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) throw StoreError("cannot create " + path);
     ::fchmod(fd, 0600);
     ::close(fd);
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
+    // No locks of SQLite's own: a connection is used by one thread at a time
+    // (the server's logic lock), and syncLog touches no SQLite state.
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw StoreError("open " + path + ": " + why);
@@ -99,6 +110,7 @@ Database::~Database() {
     checkpointer_.reset();
     for (auto& [sql, cached] : cache_) sqlite3_finalize(cached.stmt);
     sqlite3_close(db_);
+    if (logFd_ >= 0) ::close(logFd_);
 }
 
 int Database::logGrew(void* self, sqlite3* db, const char* name, int frames) {
@@ -135,13 +147,65 @@ int Database::changes() const {
 }
 
 void Database::begin() {
+    if (depth_ == 0 && unsynced_) {  // left by a failed syncAgain: no commit goes unsynced
+        prepare("PRAGMA synchronous=FULL").run();
+        unsynced_ = false;
+    }
     prepare(depth_ > 0 ? "SAVEPOINT nested" : "BEGIN IMMEDIATE").run();
     ++depth_;
 }
 
 void Database::commit() {
     prepare(depth_ > 1 ? "RELEASE nested" : "COMMIT").run();
-    --depth_;
+    if (--depth_ == 0) syncAgain();
+}
+
+void Database::beginUnsynced() {
+    if (depth_ > 0) return begin();
+    // The log is written but not synced: a crash of the process loses
+    // nothing (the pages are the system's), a power cut the commits since
+    // the last syncLog, which nobody was told of. SQLite takes the setting
+    // only outside a transaction.
+    prepare("PRAGMA synchronous=NORMAL").run();
+    try {
+        prepare("BEGIN IMMEDIATE").run();
+        ++depth_;
+        unsynced_ = true;
+    } catch (...) {
+        unsynced_ = true;
+        syncAgain();
+        throw;
+    }
+}
+
+void Database::syncAgain() noexcept {
+    if (!unsynced_) return;
+    try {
+        prepare("PRAGMA synchronous=FULL").run();
+        unsynced_ = false;
+    } catch (...) {
+        // stays set: the next begin tries again
+    }
+}
+
+void Database::syncLog() {
+    std::lock_guard lock(logMutex_);
+    const std::string log = path_ + "-wal";
+    // The log file SQLite writes now: reopened should it have been replaced.
+    struct stat now {
+    }, held{};
+    if (::stat(log.c_str(), &now) != 0) {
+        if (errno == ENOENT) return;  // nothing written since the log was removed
+        throw StoreError("cannot find " + log);
+    }
+    if (logFd_ >= 0 &&
+        (::fstat(logFd_, &held) != 0 || held.st_ino != now.st_ino || held.st_dev != now.st_dev)) {
+        ::close(logFd_);
+        logFd_ = -1;
+    }
+    if (logFd_ < 0) logFd_ = ::open(log.c_str(), O_RDWR | O_CLOEXEC);
+    if (logFd_ < 0) throw StoreError("cannot open " + log);
+    if (::fdatasync(logFd_) != 0) throw StoreError("cannot sync " + log);
 }
 
 void Database::rollback() noexcept {
@@ -149,7 +213,7 @@ void Database::rollback() noexcept {
         exec(depth_ > 1 ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
     } catch (...) {
     }
-    --depth_;
+    if (--depth_ == 0) syncAgain();
 }
 
 }  // namespace qv::devserver

@@ -2,6 +2,7 @@
 // A thin RAII layer over SQLite: parameterised statements only.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -24,6 +25,8 @@ class Statement {
     Statement& operator=(const Statement&) = delete;
 
     Statement& bind(int index, const std::string& text);
+    // Without a copy: the text must outlive this statement.
+    Statement& bindUncopied(int index, const std::string& text);
     Statement& bind(int index, int64_t value);
     bool step();  // true while a row is there
     void run();   // steps to the end
@@ -54,6 +57,11 @@ class Database {
     void begin();
     void commit();
     void rollback() noexcept;
+    // A transaction whose commit does not sync the log
+    // (Transactional::Transaction::Unsynced); syncLog makes it durable, from
+    // any thread.
+    void beginUnsynced();
+    void syncLog();
 
   private:
     struct Cached {
@@ -61,11 +69,16 @@ class Database {
         bool inUse = false;
     };
     static int logGrew(void* self, sqlite3* db, const char* name, int frames);
+    void syncAgain() noexcept;  // after an unsynced transaction: commits sync again
 
     sqlite3* db_ = nullptr;
+    std::string path_;
+    std::mutex logMutex_;  // over logFd_, for syncLog
+    int logFd_ = -1;       // the write-ahead log, opened by the first syncLog
     std::unique_ptr<SqliteCheckpointer> checkpointer_;
     std::unordered_map<std::string, Cached> cache_;  // by SQL text; nodes stay put
     int depth_ = 0;                                  // open transactions, the outer one included
+    bool unsynced_ = false;                          // the outer one's commit does not sync
 };
 
 }  // namespace qv::devserver

@@ -87,8 +87,10 @@ bool SqliteStore::addMessage(const StoredMessage& m) {
         "INSERT OR IGNORE INTO messages (thash, sender, recipient, envelope, nonce, "
         "box_public_key, transactional_data, timestamp, received_ms) "
         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
-    s.bind(1, m.data.thash).bind(2, m.sender).bind(3, m.recipient).bind(4, m.envelope);
-    s.bind(5, m.data.nonce).bind(6, m.data.box_public_key).bind(7, m.data.transactional_data);
+    // The note's texts stay in m while the statement runs: bound without a copy.
+    s.bindUncopied(1, m.data.thash).bindUncopied(2, m.sender).bindUncopied(3, m.recipient);
+    s.bindUncopied(4, m.envelope).bindUncopied(5, m.data.nonce);
+    s.bindUncopied(6, m.data.box_public_key).bindUncopied(7, m.data.transactional_data);
     s.bind(8, m.data.timestamp).bind(9, m.receivedMs);
     s.run();
     return db_.changes() == 1;

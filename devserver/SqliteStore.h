@@ -49,9 +49,12 @@ class SqliteStore final : public Store {
 
     bool markWelcomed(const std::string& address) override;
 
+    void syncCommitted() override { db_.syncLog(); }
+
   protected:
     void begin() override { db_.begin(); }
     void commit() override { db_.commit(); }
+    void beginUnsynced() override { db_.beginUnsynced(); }
     void rollback() noexcept override { db_.rollback(); }
 
   private:

@@ -11,6 +11,11 @@ class Transactional {
     class Transaction {
       public:
         explicit Transaction(Transactional& store) : store_(store) { store_.begin(); }
+        // Unsynced: its commit does not wait for the disk. It is durable once
+        // a later syncCommitted() returns, and nothing that depends on it may
+        // be told to anyone before. (Inside an open transaction: as above.)
+        enum class Unsynced { Commit };
+        Transaction(Transactional& store, Unsynced) : store_(store) { store_.beginUnsynced(); }
         ~Transaction() {
             if (!done_) store_.rollback();
         }
@@ -27,9 +32,14 @@ class Transactional {
         bool done_ = false;
     };
 
+    // Makes every commit so far durable. Safe from another thread while the
+    // store is in use. Throws StoreError when the disk refuses.
+    virtual void syncCommitted() {}
+
   protected:
     virtual void begin() = 0;
     virtual void commit() = 0;
+    virtual void beginUnsynced() { begin(); }  // stores whose commits are durable anyway
     virtual void rollback() noexcept = 0;
 };
 

@@ -1,10 +1,12 @@
-// The SQLite layer: statements compiled once and reused, and the log copied
-// back into the database by a thread of its own.
+// The SQLite layer: statements compiled once and reused, the log copied
+// back into the database by a thread of its own, and commits whose sync comes
+// later.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "devserver/Sqlite.h"
 #include "tests/devserver/TestAccounts.h"
@@ -79,6 +81,52 @@ TEST(Sqlite, TheLogIsCopiedBackWithoutTheWriterAndNothingCommittedIsLost) {
     auto count = again.prepare("SELECT COUNT(*) FROM t");
     ASSERT_TRUE(count.step());
     EXPECT_EQ(count.integer(0), kRows);
+}
+
+TEST(Sqlite, AnUnsyncedCommitLeavesTheOthersSyncedAndKeepsItsRows) {
+    qv::testing::TempDir dir;
+    const std::string path = dir.str() + "/t.db";
+    auto synchronous = [](Database& db) {
+        auto s = db.prepare("PRAGMA synchronous");
+        return s.step() ? s.integer(0) : -1;
+    };
+    constexpr int64_t kFull = 2, kNormal = 1;
+    {
+        Database db(path);
+        db.exec("CREATE TABLE t (k INTEGER PRIMARY KEY)");
+        auto insert = [&db](int64_t k) {
+            db.prepare("INSERT INTO t VALUES (?1)").bind(1, k).run();
+        };
+        EXPECT_EQ(synchronous(db), kFull);
+
+        db.beginUnsynced();
+        insert(1);
+        EXPECT_EQ(synchronous(db), kNormal);
+        db.commit();
+        EXPECT_EQ(synchronous(db), kFull) << "the next commits sync again";
+
+        db.beginUnsynced();
+        insert(2);
+        db.rollback();
+        EXPECT_EQ(synchronous(db), kFull) << "after a rollback too";
+
+        // Inside an open transaction it is a savepoint and changes nothing.
+        db.begin();
+        db.beginUnsynced();
+        insert(3);
+        EXPECT_EQ(synchronous(db), kFull);
+        db.commit();
+        db.commit();
+        EXPECT_EQ(synchronous(db), kFull);
+
+        db.syncLog();
+        db.syncLog();  // again, on the log it holds open
+    }
+    Database again(path);
+    std::vector<int64_t> keys;
+    for (auto s = again.prepare("SELECT k FROM t ORDER BY k"); s.step();)
+        keys.push_back(s.integer(0));
+    EXPECT_EQ(keys, (std::vector<int64_t>{1, 3}));
 }
 
 }  // namespace
