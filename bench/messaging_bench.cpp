@@ -123,6 +123,9 @@ void BM_InboxRebuild(benchmark::State& state) {
     state.counters["rows"] =
         static_cast<double>(app->scenes().root()->at(kInboxRows).children().size());
     state.counters["frame_kb"] = static_cast<double>(text.size()) / 1000;
+    // What the account keeps to read the next frame against (its text and list).
+    state.counters["held_kb"] =
+        static_cast<double>(app->account<LastCountMapFrame>().heldBytes()) / 1000;
 }
 BENCHMARK(BM_InboxRebuild)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -169,10 +172,6 @@ void BM_InboxOneMoreNote(benchmark::State& state) {
         onCountMapFrame(*app, texts[flip = !flip]);
         benchmark::DoNotOptimize(messagingState(*app).ReceivedMessageCount);
     }
-    state.counters["whole_reads"] =
-        static_cast<double>(app->account<LastCountMapFrame>().wholeReads());
-    state.counters["held_kb"] =
-        static_cast<double>(app->account<LastCountMapFrame>().heldBytes()) / 1000;
 }
 BENCHMARK(BM_InboxOneMoreNote)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
 

@@ -129,13 +129,16 @@ r10=$(val bench_messaging BM_InboxRebuild/10 real_time)
 r1k=$(val bench_messaging BM_InboxRebuild/1000 real_time)
 r10k=$(val bench_messaging BM_InboxRebuild/10000 real_time)
 row "inbox opened from the count map's frame text, 1,000 senders" "$(fmt "$r1k") ms" "$(fmt "$r10" 3) ms at 10" "$(ratio "$r1k" "$r10")" "≤ 5 ms"
-row "inbox opened, 10,000 senders" "$(fmt "$r10k") ms" "$(fmt "$r10" 3) ms at 10" "$(ratio "$r10k" "$r10")" "≤ 2× (not met: the wire sends the whole map, see the parse)"
+row "inbox opened, 10,000 senders (first frame once linked: read whole)" "$(fmt "$r10k") ms" "$(fmt "$r10" 3) ms at 10" "$(ratio "$r10k" "$r10")" "≤ 2× (not met: the whole 970 KB frame is read, see the parse)"
+a10=$(val bench_messaging BM_InboxShownAgain/10 real_time)
+a10k=$(val bench_messaging BM_InboxShownAgain/10000 real_time)
+row "inbox shown again while linked (the same frame back), 10,000 senders" "$(fmt "$a10k" 3) ms" "$(fmt "$a10" 5) ms at 10" "$(ratio "$a10k" "$a10")" "≤ 2× (not met in ratio: one compare of the frame's text with the last)"
 p10=$(val bench_messaging BM_InboxCountMapParse/10 real_time)
 p10k=$(val bench_messaging BM_InboxCountMapParse/10000 real_time)
 row "  of which the count map frame read (O(n): the whole map comes), 10,000 senders" "$(fmt "$p10k") ms" "$(fmt "$p10" 4) ms at 10" "$(ratio "$p10k" "$p10")" "(stays linear)"
 o10=$(val bench_messaging BM_InboxOneMoreNote/10 real_time)
 o10k=$(val bench_messaging BM_InboxOneMoreNote/10000 real_time)
-row "one more note, inbox of 10,000 senders: frame read + update" "$(fmt "$o10k") ms" "$(fmt "$o10" 3) ms at 10" "$(ratio "$o10k" "$o10")" "≤ 1 ms (not met: the read of the whole map)"
+row "one more note, inbox of 10,000 senders: frame read against the last + update" "$(fmt "$o10k" 3) ms" "$(fmt "$o10" 3) ms at 10" "$(ratio "$o10k" "$o10")" "≤ 1 ms"
 u10=$(val bench_messaging BM_InboxOneMoreNoteUpdate/10 real_time)
 u10k=$(val bench_messaging BM_InboxOneMoreNoteUpdate/10000 real_time)
 row "  of which the update (change found, moved rows written), 10,000 senders" "$(fmt "$u10k" 3) ms" "$(fmt "$u10" 3) ms at 10" "$(ratio "$u10k" "$u10")" "≤ 1 ms"
