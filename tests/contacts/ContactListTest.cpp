@@ -2,6 +2,9 @@
 // the detail view, and the row list component.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "contacts/list/FriendList.h"
 #include "contacts/list/FriendOrder.h"
 #include "contacts/store/FriendFile.h"
@@ -61,6 +64,48 @@ TEST_F(ContactList, BuiltinFirstThenAlphabeticalAndTheColourGroups) {
     EXPECT_EQ(first.at("TagImg/Initial").text, "A");
     EXPECT_EQ(first.at("Address").text, alice.Address);
     EXPECT_EQ(first.at("BoxPublicKey").text, alice.PublicKey);
+}
+
+// The addresses each list shows, the main list and the four colour groups.
+std::vector<std::vector<std::string>> shownLists(test::Phone& p) {
+    std::vector<std::vector<std::string>> lists;
+    for (const std::string& list :
+         {std::string(kMainList), group(1), group(2), group(3), group(4)}) {
+        rowNames(p, list);  // rows in their places
+        std::vector<std::string> addresses;
+        for (const auto& row : p.view(list).children())
+            addresses.push_back(row->at("Address").text);
+        lists.push_back(addresses);
+    }
+    return lists;
+}
+
+// A friend added on the live page lands where a full rebuild puts it, in the
+// main list and in its colour group, for names in several scripts and names
+// equal to others (after them); the rows above it keep their views.
+TEST_F(ContactList, AnAddedFriendsRowIsWhereAFullRebuildPutsIt) {
+    const char* names[] = {"Émile", "Борис", "李雷", "bob",  "Ωμέγα", "さくら",
+                           "Борис", "0day",  "zoë",  "سارة", "민수"};
+    const char* tags[] = {"TagBtn1", "TagBtn2", "TagBtn3", "TagBtn4", "TagBtn0"};
+    for (size_t i = 0; i < std::size(names); ++i) {
+        SCOPED_TRACE(names[i]);
+        const FriendInfo added = friendNamed(names[i], tags[i % 5]);
+        std::vector<View*> before;
+        for (const auto& row : p.view(kMainList).children()) before.push_back(row.get());
+        SaveFriendData::SaveNewFriendData(p.app(), added);
+        SaveFriendData::rebuildContactList(p.app());
+        const auto shown = shownLists(p);
+        const auto at = std::find(shown[0].begin(), shown[0].end(), added.Address);
+        ASSERT_NE(at, shown[0].end());
+        const auto row = static_cast<size_t>(at - shown[0].begin());
+        for (size_t k = 0; k < row; ++k)
+            EXPECT_EQ(p.view(kMainList).children()[k].get(), before[k]) << "row " << k;
+        // Read again as after a change from outside: every list built anew.
+        SaveFriendData::state(p.app()).fileStamp = 0;
+        SaveFriendData::rebuildContactList(p.app());
+        EXPECT_EQ(shownLists(p), shown);
+    }
+    EXPECT_EQ(p.view(kMainList).children().size(), 15u);
 }
 
 // A chosen list fades in; the group buttons wait until it has.

@@ -77,6 +77,9 @@ TEST_F(FriendFileFaults, AddingAFriend) {
     after[dan.address] = FriendInfo{dan.boxPublicKey, "Dan", "TagBtn0", dan.address};
     const int writes = test::forEveryWriteFailure([&](int failAt) {
         Contacts c(start());
+        const std::string startText =
+            c.p.app().files().readText(SaveFriendData::friendFilePath(c.p.app()));
+        const std::vector<std::string> startRows = c.rows();
         c.p.tap("MainCanvas/Contact/Panel/PlusDropdown/PlusBtn");
         c.p.tap("MainCanvas/Contact/Panel/PlusDropdown/DropdownContainer/AddFriendEntry");
         c.p.type(std::string(kAddPanel) + "/FriendQRinfo/FriendCodeInput", dan.code());
@@ -87,6 +90,14 @@ TEST_F(FriendFileFaults, AddingAFriend) {
         SCOPED_TRACE(c.p.app().writeFaults()->failedWrite());
         const bool isNew = expectOldOrNew(c, start(), after);
         const std::string error = std::string(kAddPanel) + "/FriendQRinfo/ErrorText";
+        if (!isNew) {
+            // Exactly as before, in the same order, Dan nowhere.
+            EXPECT_EQ(c.p.app().files().readText(SaveFriendData::friendFilePath(c.p.app())),
+                      startText);
+            EXPECT_EQ(serializeFriendList(SaveFriendData::friends(c.p.app())), startText);
+            EXPECT_EQ(c.rows(), startRows);
+            EXPECT_EQ(SaveFriendData::findFriend(c.p.app(), dan.address), nullptr);
+        }
         if (failed) {
             EXPECT_TRUE(c.p.shown(error));
             EXPECT_EQ(c.p.text(error), addOutcomeMessage(AddOutcome::SaveFailed));

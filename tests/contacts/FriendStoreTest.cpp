@@ -8,6 +8,7 @@
 #include "contacts/store/SaveFriendData.h"
 #include "tests/contacts/ContactsFixture.h"
 #include "tests/support/DeepJson.h"
+#include "tests/support/FaultLoop.h"
 #include "tests/support/MemoryStores.h"
 
 namespace qv {
@@ -133,7 +134,8 @@ TEST_F(Store, AddedFriendTakesItsPlaceAsAFullSortWould) {
     SaveFriendData::rebuildFriendFile(*app);
     FriendMap expected = SaveFriendData::friends(*app).arranged();
     for (const char* name :
-         {"carol", "Alice", "bob", "Bob", "Émile", "zed", "alice", "0day", "carol"}) {
+         {"carol", "Alice", "bob", "Bob", "Émile", "zed", "alice", "0day", "carol", "Борис", "李雷",
+          "Ωμέγα", "борис", "さくら", "سارة", "Борис"}) {
         FriendInfo f = friendNamed(name, "TagBtn0");
         SaveFriendData::SaveNewFriendData(*app, f);
         expected[f.Address] = f;
@@ -146,6 +148,35 @@ TEST_F(Store, AddedFriendTakesItsPlaceAsAFullSortWould) {
     for (const auto& [k, v] : SaveFriendData::friends(*app)) got.push_back(k);
     EXPECT_EQ(got, want);
     EXPECT_EQ(serializeFriendList(SaveFriendData::friends(*app)), app->files().readText(path));
+}
+
+// A write that fails takes the new friend out again: the table, its order,
+// the lookups and the file are as they were, and the next add goes through
+// to the same place.
+TEST_F(Store, AFailedWriteLeavesTheTableAndTheFileAsTheyWere) {
+    SaveFriendData::rebuildFriendFile(*app);
+    for (const char* name : {"bob", "Alice", "erin", "carol"})
+        SaveFriendData::SaveNewFriendData(*app, friendNamed(name, "TagBtn1"));
+    const std::string text = app->files().readText(path);
+    const FriendMap before = SaveFriendData::friends(*app).arranged();
+    const FriendInfo dan = friendNamed("Dan", "TagBtn1");  // between carol and erin
+
+    test::armWriteFault(*app, 1);
+    EXPECT_THROW(SaveFriendData::SaveNewFriendData(*app, dan), StorageError);
+    EXPECT_EQ(app->files().readText(path), text);
+    EXPECT_EQ(SaveFriendData::friends(*app).arranged(), before);
+    EXPECT_EQ(serializeFriendList(SaveFriendData::friends(*app)), text);
+    EXPECT_EQ(SaveFriendData::findFriend(*app, dan.Address), nullptr);
+    for (const auto& [address, info] : before)
+        EXPECT_EQ(SaveFriendData::findFriend(*app, address),
+                  &SaveFriendData::friends(*app).at(address));
+    EXPECT_TRUE(SaveFriendData::tableIsFile(*app));
+
+    SaveFriendData::SaveNewFriendData(*app, dan);
+    EXPECT_EQ(namesInFile(),
+              (std::vector<std::string>{"Alice", "bob", "carol", "Dan", "erin", "quorvel"}));
+    EXPECT_EQ(serializeFriendList(SaveFriendData::friends(*app)), app->files().readText(path));
+    EXPECT_EQ(*SaveFriendData::findFriend(*app, dan.Address), dan);
 }
 
 // A table too large to parse within a frame: n friends, in reverse order.
