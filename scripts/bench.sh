@@ -77,7 +77,7 @@ run delivery bench_messaging --benchmark_filter='EndToEnd'
 # Notes received and read for the memory figure: 10,000 (5 in --quick).
 QV_BENCH_READ_NOTES=$([ "$QUICK" = 1 ] && echo 5 || echo 10000) \
     run read_memory bench_messaging --benchmark_filter='MemoryAfterReadingNotes'
-run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Added|Save|Start|Ready|Parsed|Ordered|Scrolled'
+run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Placed|Added|Save|Start|Ready|Parsed|Ordered|Scrolled'
 run contacts_memory bench_contacts --benchmark_filter='Memory'
 run bench_net bench_net
 # Notes per client under load: 20 (2 in --quick, which loads 100 clients only).
@@ -167,9 +167,14 @@ row "friend list scrolled by one row (CPU), 10,000 friends" "$(fmt "$c10k" 5) ms
 f10=$(val bench_contacts BM_FriendListRebuild/10 cpu_time)
 f10k=$(val bench_contacts BM_FriendListRebuild/10000 cpu_time)
 row "friend list and colour groups rebuilt, nothing changed (CPU), 10,000 friends" "$(fmt "$f10k" 5) ms" "$(fmt "$f10" 5) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
-f10=$(val bench_contacts BM_FriendAdded/10 cpu_time)
-f10k=$(val bench_contacts BM_FriendAdded/10000 cpu_time)
-row "one new friend: placed, file written, lists rebuilt (CPU), 10,000 friends" "$(fmt "$f10k") ms" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
+f10=$(val bench_contacts BM_FriendPlaced/10 cpu_time)
+f60=$(val bench_contacts BM_FriendPlaced/60 cpu_time)
+f10k=$(val bench_contacts BM_FriendPlaced/10000 cpu_time)
+row "one new friend placed, the lists updated (in memory, CPU), 10,000 friends" "$(fmt "$f10k" 4) ms" "$(fmt "$f10" 4) ms at 10, $(fmt "$f60" 4) ms at 60" "$(ratio "$f10k" "$f10") ($(ratio "$f10k" "$f60") of 60)" "≤ 2×"
+f10=$(val bench_contacts BM_FriendAdded/10 real_time)
+f10k=$(val bench_contacts BM_FriendAdded/10000 real_time)
+fc10k=$(val bench_contacts BM_FriendAdded/10000 cpu_time)
+row "one new friend added whole: placed, friend file written to disk, lists updated, 10,000 friends" "$(fmt "$f10k") ms ($(fmt "$fc10k") CPU)" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 50 ms (the file's save goal: the file is written whole)"
 t0=$(val bench_contacts BM_StartWithFriends/0 real_time)
 t10k=$(val bench_contacts BM_StartWithFriends/10000 real_time)
 row "start-up to the first frame of the main scene, 10,000 friends" "$(fmt "$t10k" 3) ms" "$(fmt "$t0" 3) ms with none" "$(ratio "$t10k" "$t0")" "≤ 2×"
