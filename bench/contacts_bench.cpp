@@ -200,7 +200,13 @@ void BM_FriendPlaced(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_FriendPlaced)->Arg(10)->Arg(60)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// A fixed count: each iteration's untimed part rebuilds every list.
+BENCHMARK(BM_FriendPlaced)
+    ->Arg(10)
+    ->Arg(60)
+    ->Arg(10000)
+    ->Iterations(1000)
+    ->Unit(benchmark::kMicrosecond);
 
 // The whole add: placed, the friend file written to disk (temporary file,
 // flush, rename), the lists updated. The friend is removed again outside the

@@ -167,9 +167,9 @@ row "friend list scrolled by one row (CPU), 10,000 friends" "$(fmt "$c10k" 5) ms
 f10=$(val bench_contacts BM_FriendListRebuild/10 cpu_time)
 f10k=$(val bench_contacts BM_FriendListRebuild/10000 cpu_time)
 row "friend list and colour groups rebuilt, nothing changed (CPU), 10,000 friends" "$(fmt "$f10k" 5) ms" "$(fmt "$f10" 5) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 2×"
-f10=$(val bench_contacts BM_FriendPlaced/10 cpu_time)
-f60=$(val bench_contacts BM_FriendPlaced/60 cpu_time)
-f10k=$(val bench_contacts BM_FriendPlaced/10000 cpu_time)
+f10=$(val bench_contacts BM_FriendPlaced/10/iterations:1000 cpu_time)
+f60=$(val bench_contacts BM_FriendPlaced/60/iterations:1000 cpu_time)
+f10k=$(val bench_contacts BM_FriendPlaced/10000/iterations:1000 cpu_time)
 row "one new friend placed, the lists updated (in memory, CPU), 10,000 friends" "$(fmt "$f10k" 4) ms" "$(fmt "$f10" 4) ms at 10, $(fmt "$f60" 4) ms at 60" "$(ratio "$f10k" "$f10") ($(ratio "$f10k" "$f60") of 60)" "≤ 2×"
 f10=$(val bench_contacts BM_FriendAdded/10 real_time)
 f10k=$(val bench_contacts BM_FriendAdded/10000 real_time)
