@@ -122,6 +122,18 @@ bool isArranged(const FriendMap& table, const std::optional<FriendInfo>& builtin
 }
 
 bool equalsIgnoreCase(std::string_view a, std::string_view b) {
+    // Plain ASCII (most names) folds to its lower case: no conversion, as the
+    // add panel compares a new name with every friend's.
+    const auto ascii = [](std::string_view s) {
+        return std::all_of(s.begin(), s.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(a) && ascii(b)) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(),
+                          [&lower](char x, char y) { return lower(x) == lower(y); });
+    }
     auto ua =
         icu::UnicodeString::fromUTF8(icu::StringPiece(a.data(), static_cast<int32_t>(a.size())));
     auto ub =

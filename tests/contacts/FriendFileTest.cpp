@@ -107,6 +107,12 @@ TEST(FriendOrdering, CaseInsensitiveEqualityIsUnicodeAware) {
     EXPECT_TRUE(equalsIgnoreCase("Bob", "bOB"));
     EXPECT_TRUE(equalsIgnoreCase("\u00c9mile", "\u00e9MILE"));
     EXPECT_FALSE(equalsIgnoreCase("Bob", "Bobby"));
+    // Plain ASCII on both sides, and ASCII against a name that folds to it.
+    EXPECT_FALSE(equalsIgnoreCase("Bob", "Bop"));
+    EXPECT_TRUE(equalsIgnoreCase("", ""));
+    EXPECT_FALSE(equalsIgnoreCase("@", "`"));  // beside the letters, not cased
+    EXPECT_TRUE(equalsIgnoreCase("STRASSE", "Stra\u00dfe"));
+    EXPECT_TRUE(equalsIgnoreCase("\u212aelvin", "kELVIN"));  // the Kelvin sign folds to k
 }
 
 TEST(FriendCode, SplitTakesTwoPartsAndDropsTheRest) {
