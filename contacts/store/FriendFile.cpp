@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <unordered_map>
@@ -17,9 +18,12 @@ using Json = nlohmann::ordered_json;
 
 namespace {
 
+// Bytes copied as bytes: a vector's insert from char iterators converts each.
 template <class Out>
 void append(Out& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    std::memcpy(out.data() + at, text.data(), text.size());
 }
 
 // Appends `text` as a JSON string. Plain ASCII without quotes, backslashes or

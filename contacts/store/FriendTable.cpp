@@ -41,6 +41,11 @@ const FriendInfo* FriendTable::find(std::string_view address) const {
         const Entry& e = record(it->second);
         if (e.first == address) return &e.second;
     }
+    for (const Hashed& a : added_) {
+        if (a.first != h) continue;
+        const Entry& e = record(a.second);
+        if (e.first == address) return &e.second;
+    }
     return nullptr;
 }
 
@@ -53,20 +58,26 @@ const FriendInfo& FriendTable::at(std::string_view address) const {
 void FriendTable::insert(size_t place, FriendInfo info) {
     const auto stored = static_cast<uint32_t>(records_.size());
     const Hashed hashed{hashOf(info.Address), stored};
+    if (added_.size() >= kMergeAt) {
+        // Once in kMergeAt adds: the pairs moved, still none of the records.
+        std::sort(added_.begin(), added_.end());
+        const auto middle = static_cast<std::ptrdiff_t>(byAddress_.size());
+        byAddress_.insert(byAddress_.end(), added_.begin(), added_.end());
+        std::inplace_merge(byAddress_.begin(), byAddress_.begin() + middle, byAddress_.end());
+        added_.clear();
+    }
     // Room first, so that nothing below throws once the records changed.
     roomForOne(order_);
-    roomForOne(byAddress_);
+    roomForOne(added_);
     std::string address = info.Address;
     // The vector's own emplace_back: the map's would look the key up first.
     static_cast<FriendMap::Container&>(records_).emplace_back(std::move(address), std::move(info));
     order_.insert(order_.begin() + static_cast<std::ptrdiff_t>(place), stored);
-    byAddress_.insert(std::upper_bound(byAddress_.begin(), byAddress_.end(), hashed), hashed);
+    added_.push_back(hashed);
 }
 
 void FriendTable::undoInsert(size_t place) {
-    const Hashed hashed{hashOf(records_.back().first), static_cast<uint32_t>(records_.size() - 1)};
-    auto it = std::lower_bound(byAddress_.begin(), byAddress_.end(), hashed);
-    if (it != byAddress_.end() && *it == hashed) byAddress_.erase(it);
+    added_.pop_back();  // the insert's own, whether or not it merged the others
     order_.erase(order_.begin() + static_cast<std::ptrdiff_t>(place));
     records_.Container::pop_back();
 }
@@ -74,7 +85,8 @@ void FriendTable::undoInsert(size_t place) {
 FriendMap FriendTable::arranged() const {
     FriendMap out;
     auto& entries = static_cast<FriendMap::Container&>(out);
-    entries.reserve(size());
+    // With room: a table made from it takes the next friend without a copy.
+    entries.reserve(capacityFor(size()));
     for (const Entry& e : *this) entries.push_back(e);
     return out;
 }

@@ -92,8 +92,11 @@ class FriendTable {
     std::vector<uint32_t> order_;  // places in records_, in list order
     // Every address's hash with its place, by hash: 16 bytes a friend, where
     // a hash table's nodes or a copy of the addresses would take several times
-    // that. An add inserts one (a move of these pairs, not of the records).
+    // that. The friends added since are in `added_`, in the order added, and
+    // go into it kMergeAt at a time: an add moves none of the others.
     std::vector<Hashed> byAddress_;
+    std::vector<Hashed> added_;
+    static constexpr size_t kMergeAt = 64;
 };
 
 }  // namespace qv

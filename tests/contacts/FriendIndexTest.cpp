@@ -53,5 +53,37 @@ TEST(FriendIndex, LookupsFollowEveryChangeOfTheTable) {
     EXPECT_EQ(SaveFriendData::findFriend(*app, people[0].Address), nullptr);
 }
 
+// The table by itself: friends inserted at places all over the list (their
+// hashes merged into the index now and then), one taken back right after a
+// merge: every friend is found, none taken back is, the order is as asked.
+TEST(FriendTable, ManyInsertsAndUndoneOnesKeepLookupsAndOrder) {
+    FriendTable table;
+    std::vector<std::string> expected;  // addresses in list order
+    for (int i = 0; i < 200; ++i) {
+        const std::string address = "addr" + std::to_string(i);
+        const size_t place = static_cast<size_t>(i * 37) % (table.size() + 1);
+        table.insert(place, {"key", "name " + std::to_string(i), "TagBtn1", address});
+        expected.insert(expected.begin() + static_cast<std::ptrdiff_t>(place), address);
+        if (i == 64 || i == 130) {
+            table.undoInsert(place);
+            expected.erase(expected.begin() + static_cast<std::ptrdiff_t>(place));
+        }
+    }
+    std::vector<std::string> got;
+    for (const auto& [address, info] : table) got.push_back(address);
+    EXPECT_EQ(got, expected);
+    for (const std::string& a : expected) {
+        const FriendInfo* f = table.find(a);
+        ASSERT_NE(f, nullptr) << a;
+        EXPECT_EQ(f->Address, a);
+    }
+    EXPECT_EQ(table.find("addr64"), nullptr);
+    EXPECT_EQ(table.find("addr130"), nullptr);
+    EXPECT_EQ(table.find("addr"), nullptr);
+    const FriendTable again(table.arranged());
+    EXPECT_EQ(serializeFriendList(again), serializeFriendList(table));
+    EXPECT_EQ(again.find("addr199"), &again.at("addr199"));
+}
+
 }  // namespace
 }  // namespace qv
