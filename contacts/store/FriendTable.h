@@ -30,7 +30,7 @@ class FriendTable {
     size_t size() const { return records_.size(); }
     bool empty() const { return records_.empty(); }
     // The records as stored: a friend added since the table was made comes
-    // after the others. For the list order use at() or iterate the table.
+    // after the others. For the list order use inOrder() or iterate the table.
     const FriendMap& records() const { return records_; }
     // The entry at `place` in list order.
     const Entry& inOrder(size_t place) const { return record(order_[place]); }
