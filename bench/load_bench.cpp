@@ -16,6 +16,15 @@
 // and had its answer, and reports the server's resident memory per
 // connection (beyond 100 connections made first).
 //
+// QV_LOAD_STORE names the servers' store (a postgresql://… URL; by default
+// each server's SQLite files in its own folder) and QV_LOAD_INSTANCES (default
+// 1) how many servers share it: connection i talks to server i mod N, so with
+// two every note crosses from one instance to the other. Across instances an
+// instance's batch announces one "syncMessageList" per recipient however many
+// of its notes it holds (the nudge asks for the whole list again), so there
+// only the acknowledgements are counted and timed, and the pushes heard per
+// note are reported.
+//
 // The client threads (QV_LOAD_THREADS, default 4) each run their own
 // io_context over a share of the connections: one timer walks the share's
 // schedule, reads and writes run on the same thread, no locks.
@@ -87,6 +96,8 @@ class Server {
             QV_DEVSERVER_PROGRAM,   "--listen", "127.0.0.1:0", "--data-dir", dataDir,
             "--no-service-account", "--quiet"};
         if (threads != "0") args.insert(args.end(), {"--io-threads", threads});
+        if (const char* store = std::getenv("QV_LOAD_STORE"); store && *store)
+            args.insert(args.end(), {"--store", store});
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -159,7 +170,7 @@ struct Share {
     std::vector<std::unique_ptr<Conn>> conns;
     std::vector<std::pair<size_t, size_t>> schedule;  // (connection in share, note), by due time
     std::vector<float> ackMs, deliveryMs;
-    size_t refused = 0, extra = 0, pending = 0;
+    size_t refused = 0, extra = 0, pending = 0, pushes = 0;
     double cpuSeconds = 0;
     Clock::time_point lastEvent;
 };
@@ -167,6 +178,7 @@ struct Share {
 struct Load {
     size_t clients = 0, perClient = 0;
     double rate = 0;
+    bool coalesced = false;  // several instances: a push may stand for several notes
     Clock::time_point t0;
     Clock::time_point due(size_t conn, size_t k) const {
         const double j = static_cast<double>(k * clients + conn);
@@ -181,7 +193,8 @@ bool startsWith(std::string_view s, std::string_view p) {
 
 // Opens every connection of a share, a few at a time so the listen queue
 // never overflows; source addresses 127.0.0.2.. spread the ports.
-void connectAll(Share& share, uint16_t port, const std::vector<Account>& accounts) {
+void connectAll(Share& share, const std::vector<uint16_t>& ports,
+                const std::vector<Account>& accounts) {
     size_t next = 0, open = 0;
     std::function<void()> one = [&] {
         if (next >= share.conns.size()) return;
@@ -190,7 +203,8 @@ void connectAll(Share& share, uint16_t port, const std::vector<Account>& account
         sock.open(tcp::v4());
         sock.bind({net::ip::make_address_v4(0x7f000002u + static_cast<uint32_t>(c.index % 8)), 0});
         beast::get_lowest_layer(c.ws).async_connect(
-            {net::ip::make_address_v4("127.0.0.1"), port}, [&](beast::error_code ec) {
+            {net::ip::make_address_v4("127.0.0.1"), ports[c.index % ports.size()]},
+            [&](beast::error_code ec) {
                 if (ec) throw std::runtime_error("connect: " + ec.message());
                 beast::get_lowest_layer(c.ws).socket().set_option(tcp::no_delay(true));
                 c.ws.async_handshake("127.0.0.1", "/websocket/" + accounts[c.index].address,
@@ -230,8 +244,12 @@ void readNext(Share& share, Conn& c, const Load& load) {
             return static_cast<float>(std::chrono::duration<double, std::milli>(now - due).count());
         };
         if (startsWith(f, R"({"type":"syncMessageList")")) {
-            // One sender per recipient: its k-th push is the sender's k-th note.
-            if (c.heard < load.perClient) {
+            ++share.pushes;
+            // One sender per recipient: its k-th push is the sender's k-th note
+            // (across instances one push may stand for several: not timed).
+            if (load.coalesced) {
+                // counted in pushes only
+            } else if (c.heard < load.perClient) {
                 const size_t sender =
                     (static_cast<size_t>(c.index) + load.clients - 1) % load.clients;
                 share.deliveryMs.push_back(ms(load.due(sender, c.heard++)));
@@ -316,7 +334,7 @@ std::vector<std::unique_ptr<Share>> makeShares(size_t clients) {
     return shares;
 }
 
-void connectShares(std::vector<std::unique_ptr<Share>>& shares, uint16_t port,
+void connectShares(std::vector<std::unique_ptr<Share>>& shares, const std::vector<uint16_t>& ports,
                    const std::vector<Account>& accounts) {
     std::vector<std::thread> threads;
     std::exception_ptr failed;
@@ -324,7 +342,7 @@ void connectShares(std::vector<std::unique_ptr<Share>>& shares, uint16_t port,
     for (auto& s : shares)
         threads.emplace_back([&, share = s.get()] {
             try {
-                connectAll(*share, port, accounts);
+                connectAll(*share, ports, accounts);
             } catch (...) {
                 std::lock_guard lock(m);
                 failed = std::current_exception();
@@ -343,8 +361,24 @@ void BM_OpenLoop(benchmark::State& state) {
     load.perClient = std::max<size_t>(
         1, static_cast<size_t>(load.rate * seconds / static_cast<double>(load.clients)));
     const qv::test::TempDir dir{"qv-load-bench"};
-    const Server server(dir.str());
-    if (!server.port()) return state.SkipWithError("the server did not start");
+    std::vector<std::unique_ptr<Server>> servers;
+    std::vector<uint16_t> ports;
+    const auto instances =
+        std::max<size_t>(1, static_cast<size_t>(envNumber("QV_LOAD_INSTANCES", 1)));
+    const char* store = std::getenv("QV_LOAD_STORE");
+    if (instances > 1 && !(store && *store))
+        return state.SkipWithError("several instances need a shared QV_LOAD_STORE");
+    load.coalesced = instances > 1;
+    for (size_t i = 0; i < instances; ++i) {
+        servers.push_back(std::make_unique<Server>(dir.str() + "/" + std::to_string(i)));
+        if (!servers.back()->port()) return state.SkipWithError("a server did not start");
+        ports.push_back(servers.back()->port());
+    }
+    auto serversCpu = [&] {
+        double sum = 0;
+        for (auto& s : servers) sum += s->cpuSeconds();
+        return sum;
+    };
 
     std::vector<Account> accounts(load.clients);
     for (auto& a : accounts) a = Account::make();
@@ -367,12 +401,12 @@ void BM_OpenLoop(benchmark::State& state) {
             });
         for (auto& t : signers) t.join();
     }
-    connectShares(shares, server.port(), accounts);
+    connectShares(shares, ports, accounts);
     auto bare = bareRoundTrips(*shares[0]->conns[0], 200);
 
     for (auto _ : state) {
         load.t0 = Clock::now() + std::chrono::milliseconds(50);
-        const double serverCpu0 = server.cpuSeconds();
+        const double serverCpu0 = serversCpu();
         std::vector<std::thread> threads;
         for (auto& s : shares) {
             for (size_t ci = 0; ci < s->conns.size(); ++ci) {
@@ -380,7 +414,7 @@ void BM_OpenLoop(benchmark::State& state) {
             }
             for (size_t k = 0; k < load.perClient; ++k)
                 for (size_t ci = 0; ci < s->conns.size(); ++ci) s->schedule.emplace_back(ci, k);
-            s->pending = 2 * load.perClient * s->conns.size();
+            s->pending = (load.coalesced ? 1 : 2) * load.perClient * s->conns.size();
             threads.emplace_back([&load, share = s.get()] {
                 const double cpu0 = threadCpuSeconds();
                 net::steady_timer timer(share->io);
@@ -398,10 +432,10 @@ void BM_OpenLoop(benchmark::State& state) {
             });
         }
         for (auto& t : threads) t.join();
-        const double serverCpu = server.cpuSeconds() - serverCpu0;
+        const double serverCpu = serversCpu() - serverCpu0;
 
         std::vector<float> ack, delivery;
-        size_t refused = 0, extra = 0, missing = 0;
+        size_t refused = 0, extra = 0, missing = 0, pushes = 0;
         double clientCpu = 0, busiest = 0;
         Clock::time_point last = load.t0;
         for (auto& s : shares) {
@@ -410,6 +444,7 @@ void BM_OpenLoop(benchmark::State& state) {
             refused += s->refused;
             extra += s->extra;
             missing += s->pending;
+            pushes += s->pushes;
             clientCpu += s->cpuSeconds;
             busiest = std::max(busiest, s->cpuSeconds);
             last = std::max(last, s->lastEvent);
@@ -418,11 +453,16 @@ void BM_OpenLoop(benchmark::State& state) {
         state.SetIterationTime(wall);
         state.counters["offered_per_s"] = load.rate;
         state.counters["connections"] = static_cast<double>(load.clients);
+        state.counters["instances"] = static_cast<double>(instances);
         state.counters["notes_per_s"] = static_cast<double>(ack.size()) / wall;
         state.counters["ack_p50_ms"] = pct(ack, 0.50);
         state.counters["ack_p99_ms"] = pct(ack, 0.99);
-        state.counters["p50_ms"] = pct(delivery, 0.50);
-        state.counters["p99_ms"] = pct(delivery, 0.99);
+        if (!load.coalesced) {
+            state.counters["p50_ms"] = pct(delivery, 0.50);
+            state.counters["p99_ms"] = pct(delivery, 0.99);
+        }
+        state.counters["pushes_per_note"] =
+            static_cast<double>(pushes) / static_cast<double>(std::max<size_t>(1, ack.size()));
         state.counters["bare_p50_ms"] = pct(bare, 0.50);
         state.counters["server_cores"] = serverCpu / wall;
         state.counters["client_cores"] = clientCpu / wall;
@@ -457,7 +497,7 @@ void BM_IdleConnections(benchmark::State& state) {
         auto say = [&](std::vector<std::unique_ptr<Share>>& shares, size_t offset) {
             for (auto& s : shares)
                 for (auto& c : s->conns) c->index += static_cast<int>(offset);
-            connectShares(shares, server.port(), accounts);
+            connectShares(shares, {server.port()}, accounts);
             for (auto& s : shares)
                 for (auto& c : s->conns) bareRoundTrips(*c, 1);
         };

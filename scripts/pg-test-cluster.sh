@@ -4,6 +4,8 @@
 # reachable only by a unix socket in that folder.
 #
 #   pg-test-cluster.sh start STATE   starts it; prints its URL and writes it to STATE/url
+#                                    (fsync off; QV_PG_DURABLE=yes keeps every commit on
+#                                    disk, as a deployment runs, for the load benchmark)
 #   pg-test-cluster.sh stop STATE    stops it and removes its folder
 #   pg-test-cluster.sh fixture STATE the ctest fixture: nothing when QV_TEST_POSTGRES_URL
 #                                    names a cluster already, else "start"; never fails,
@@ -72,9 +74,13 @@ as_owner "$BIN/initdb" -D "$DIR/data" -U quorvel --auth=trust --encoding=UTF8 --
 # No TCP at all: the socket lives in the private folder, so the port (random,
 # to keep clusters apart in the lock files) cannot collide with anything.
 PORT=$((20000 + RANDOM % 40000))
-OPTS="-c listen_addresses='' -c unix_socket_directories='$DIR' -p $PORT -c fsync=off"
-OPTS="$OPTS -c synchronous_commit=off -c full_page_writes=off -c max_connections=400"
-OPTS="$OPTS -c shared_buffers=32MB"
+OPTS="-c listen_addresses='' -c unix_socket_directories='$DIR' -p $PORT -c max_connections=400"
+if [ "${QV_PG_DURABLE:-}" = yes ]; then
+    # For a throughput figure: every commit on disk, as a deployment runs it.
+    OPTS="$OPTS -c shared_buffers=256MB"
+else
+    OPTS="$OPTS -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c shared_buffers=32MB"
+fi
 as_owner "$BIN/pg_ctl" -D "$DIR/data" -l "$DIR/server.log" -o "$OPTS" -w -t 30 start >/dev/null 2>&1 ||
     give_up "pg_ctl start failed: $(tail -3 "$DIR/server.log" 2>/dev/null | tr '\n' ' ')"
 URL="postgresql://quorvel@/postgres?host=$DIR&port=$PORT"
