@@ -13,6 +13,7 @@
 #include "bench/RowScroller.h"
 #include "contacts/store/FriendFile.h"
 #include "contacts/store/FriendOrdering.h"
+#include "contacts/store/FriendValidation.h"
 #include "contacts/store/SaveFriendData.h"
 #include "platform/AppProcess.h"
 #include "platform/storage/Files.h"
@@ -226,6 +227,16 @@ void BM_FriendAdded(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_FriendAdded)->Arg(10)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The add panel's checks before a friend is stored: the name and the key are
+// compared with every friend's (the name without regard to case).
+void BM_NewFriendChecked(benchmark::State& state) {
+    const FriendMap table = friendsOf(static_cast<int>(state.range(0)));
+    const std::string code = addressOf(9999999) + "+" + std::string(64, 'c');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(decideNewFriend(table, code, "a new friend", "TagBtn2"));
+}
+BENCHMARK(BM_NewFriendChecked)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // What a friend list of 10,000 holds beyond one of 10: resident memory of one
 // main scene before and after its friend file grows and the lists are rebuilt.

@@ -77,7 +77,7 @@ run delivery bench_messaging --benchmark_filter='EndToEnd'
 # Notes received and read for the memory figure: 10,000 (5 in --quick).
 QV_BENCH_READ_NOTES=$([ "$QUICK" = 1 ] && echo 5 || echo 10000) \
     run read_memory bench_messaging --benchmark_filter='MemoryAfterReadingNotes'
-run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Placed|Added|Save|Start|Ready|Parsed|Ordered|Scrolled'
+run bench_contacts bench_contacts --benchmark_filter='Rebuild|Opened|Placed|Added|Checked|Save|Start|Ready|Parsed|Ordered|Scrolled'
 run contacts_memory bench_contacts --benchmark_filter='Memory'
 run bench_net bench_net
 # Notes per client under load: 20 (2 in --quick, which loads 100 clients only).
@@ -175,6 +175,9 @@ f10=$(val bench_contacts BM_FriendAdded/10 real_time)
 f10k=$(val bench_contacts BM_FriendAdded/10000 real_time)
 fc10k=$(val bench_contacts BM_FriendAdded/10000 cpu_time)
 row "one new friend added whole: placed, friend file written to disk, lists updated, 10,000 friends" "$(fmt "$f10k") ms ($(fmt "$fc10k") CPU)" "$(fmt "$f10" 3) ms at 10" "$(ratio "$f10k" "$f10")" "≤ 50 ms (the file's save goal: the file is written whole)"
+k10=$(val bench_contacts BM_NewFriendChecked/10 cpu_time)
+k10k=$(val bench_contacts BM_NewFriendChecked/10000 cpu_time)
+row "  before it, the add panel's checks: name and key new (CPU), 10,000 friends" "$(fmt "$k10k" 3) ms" "$(fmt "$k10" 5) ms at 10" "$(ratio "$k10k" "$k10")" "(linear: compared with every friend)"
 t0=$(val bench_contacts BM_StartWithFriends/0 real_time)
 t10k=$(val bench_contacts BM_StartWithFriends/10000 real_time)
 row "start-up to the first frame of the main scene, 10,000 friends" "$(fmt "$t10k" 3) ms" "$(fmt "$t0" 3) ms with none" "$(ratio "$t10k" "$t0")" "≤ 2×"
