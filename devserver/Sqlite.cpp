@@ -192,8 +192,8 @@ void Database::syncLog() {
     std::lock_guard lock(logMutex_);
     const std::string log = path_ + "-wal";
     // The log file SQLite writes now: reopened should it have been replaced.
-    struct stat now {
-    }, held{};
+    struct stat now = {};
+    struct stat held = {};
     if (::stat(log.c_str(), &now) != 0) {
         if (errno == ENOENT) return;  // nothing written since the log was removed
         throw StoreError("cannot find " + log);
