@@ -8,7 +8,13 @@ APP="$1"
 SERVER="$2"
 WORK="$(mktemp -d)"
 SERVER_PID=""
-PIDS=()  # every server and live phone, ended on exit
+PIDS=()  # every server and live phone still running, ended on exit
+# ended PID: that process was ended and waited for; nothing to end on exit.
+ended() {
+    local p keep=()
+    for p in "${PIDS[@]}"; do [ "$p" = "$1" ] || keep+=("$p"); done
+    PIDS=("${keep[@]}")
+}
 cleanup() {
     local pid
     for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; done
@@ -55,6 +61,7 @@ start_server() {
 stop_server() {
     kill "$SERVER_PID" 2>/dev/null || true
     wait "$SERVER_PID" 2>/dev/null || true
+    ended "$SERVER_PID"
     SERVER_PID=""
 }
 [ "${START_SERVER:-yes}" = no ] || start_server
@@ -111,6 +118,7 @@ live_end() {
     live "$1" quit
     exec {fd}>&-
     wait "${LIVE_PID[$1]}" 2>/dev/null || true
+    ended "${LIVE_PID[$1]}"
 }
 # live_wait NAME COMMAND MATCH CHECK [ARG...]: sends COMMAND until the newest
 # answer line holding MATCH passes CHECK (a python program reading that line on
