@@ -16,6 +16,7 @@
 
 #include "bench/SignedNote.h"
 #include "devserver/DevServer.h"
+#include "devserver/SqliteStore.h"
 #include "identity/crypto/Libsodium.h"
 #include "platform/net/BeastWebSocketFactory.h"
 #include "server_link/WsClient.h"
@@ -159,6 +160,41 @@ BENCHMARK(BM_DevServerNotes)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The heartbeat's two sweeps when nothing is due, on a store holding `n`
+// waiting notes and `n` seen hashes: the cost should not follow the store's
+// size, since the sweeps run every few seconds under the logic lock.
+void BM_HeartbeatSweepNothingDue(benchmark::State& state) {
+    const auto n = static_cast<int64_t>(state.range(0));
+    const test::TempDir tmp{"qv-sweep-bench"};
+    devserver::SqliteStore store((tmp.path() / "messages.db").string());
+    constexpr int64_t kNow = 1'700'000'000'000;
+    {
+        devserver::Transactional::Transaction t(store);
+        for (int64_t i = 0; i < n; ++i) {
+            const std::string h = std::to_string(i * 7919 % n) + "-" + std::to_string(i);
+            devserver::StoredMessage m;
+            m.sender = "0x1ksender" + std::to_string(i % 1000);
+            m.recipient = "0x1krecipient" + std::to_string(i % 997);
+            m.envelope = "{}";
+            m.data.thash = h;
+            m.data.timestamp = kNow + i;
+            m.receivedMs = kNow + i;
+            store.addMessage(m);
+            store.markSeen(h, kNow + i);
+        }
+        t.commit();
+    }
+    for (auto _ : state) {
+        store.forgetSeenBefore(kNow - 1);
+        benchmark::DoNotOptimize(store.receivedBefore(kNow - 1));
+    }
+}
+BENCHMARK(BM_HeartbeatSweepNothingDue)
+    ->ArgName("rows")
+    ->Arg(1000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

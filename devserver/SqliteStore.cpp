@@ -72,6 +72,17 @@ StoredMessage readMessage(const Statement& s) {
     return m;
 }
 
+// Rows of `table` whose `column` is before ?1. Rows are stored as they come,
+// so the due ones lead in rowid order: the sweeps read from the front up to
+// the first row not yet due instead of the whole table, and pay no index on
+// every note. A row stored after a clock step back waits behind the newer
+// ones before it; none is ever taken early.
+std::string dueRowsBefore(const std::string& table, const std::string& column) {
+    return "rowid < COALESCE((SELECT rowid FROM " + table + " WHERE " + column +
+           " >= ?1 ORDER BY rowid LIMIT 1), (SELECT MAX(rowid) FROM " + table + ") + 1) AND " +
+           column + " < ?1";
+}
+
 const char* kMessageColumns =
     "thash, sender, recipient, envelope, nonce, box_public_key, transactional_data, timestamp, "
     "received_ms";
@@ -145,8 +156,8 @@ bool SqliteStore::deleteMessage(const std::string& recipient, const std::string&
 }
 
 std::vector<StoredMessage> SqliteStore::receivedBefore(int64_t ms) {
-    auto s = db_.prepare((std::string("SELECT ") + kMessageColumns +
-                          " FROM messages WHERE received_ms < ?1 ORDER BY rowid")
+    auto s = db_.prepare((std::string("SELECT ") + kMessageColumns + " FROM messages WHERE " +
+                          dueRowsBefore("messages", "received_ms") + " ORDER BY rowid")
                              .c_str());
     s.bind(1, ms);
     std::vector<StoredMessage> out;
@@ -237,7 +248,7 @@ bool SqliteStore::markSeen(const std::string& thash, int64_t nowMs) {
 }
 
 void SqliteStore::forgetSeenBefore(int64_t ms) {
-    auto s = db_.prepare("DELETE FROM seen WHERE seen_ms < ?1");
+    auto s = db_.prepare(("DELETE FROM seen WHERE " + dueRowsBefore("seen", "seen_ms")).c_str());
     s.bind(1, ms);
     s.run();
 }

@@ -84,8 +84,9 @@ run bench_net bench_net
 if [ "$QUICK" = 1 ]; then
     QV_BENCH_NOTES=2 run bench_server bench_server --benchmark_filter='clients:100/'
 else
-    QV_BENCH_NOTES=20 run bench_server bench_server
+    QV_BENCH_NOTES=20 run bench_server bench_server --benchmark_filter='DevServerNotes'
 fi
+run sweep bench_server --benchmark_filter='HeartbeatSweep'
 # Open loop: 5,000 to 30,000 notes/s over 1,000 connections for 4 s per rate (100
 # connections for half a second at 5,000/s in --quick); idle connections
 # held by the server: 10,000 (1,000 in --quick).
@@ -211,6 +212,10 @@ for n in 100 1000; do
     row "signed notes acknowledged, $n loopback clients" "$(fmt "$r" 0) notes/s" "" "" "≥ 20,000 at 1,000"
     row "note delivery p50 / p99, $n clients" "$(fmt "$(val bench_server "$b" p50_ms)" 1) / $(fmt "$(val bench_server "$b" p99_ms)" 1) ms" "$(fmt "$bare" 3) ms bare round trip" "$(ratio "$(val bench_server "$b" p50_ms)" "$bare")" "p99 ≤ 50 ms"
 done
+
+s1=$(val sweep "BM_HeartbeatSweepNothingDue/rows:1000" cpu_time)
+s2=$(val sweep "BM_HeartbeatSweepNothingDue/rows:200000" cpu_time)
+row "heartbeat sweeps with nothing due, 200,000 waiting notes and seen hashes (CPU)" "$(fmt "$s2" 4) ms" "$(fmt "$s1" 4) ms at 1,000" "$(ratio "$s2" "$s1")" "flat in the store's size"
 
 for rate in 5000 10000 15000 20000 30000; do
     b="BM_OpenLoop/rate:$rate/iterations:1/manual_time"

@@ -151,6 +151,30 @@ const Case kCases[] = {
          s.messages.forgetSeenBefore(101);
          EXPECT_TRUE(s.messages.markSeen("t", 170));
      }},
+    {"SweepsTakeWhatIsDueAndNothingElseWhateverTheOrderStored",
+     [](Stores& s) {
+         // Stored in time order, then once after the clock stepped back.
+         for (int i = 0; i < 5; ++i) {
+             const std::string h = "m" + std::to_string(i);
+             s.messages.addMessage(message(h, "a", "b", i, 100 + 100 * i));
+             s.messages.markSeen(h, 100 + 100 * i);
+         }
+         s.messages.addMessage(message("back", "a", "b", 9, 150));
+         s.messages.markSeen("back", 150);
+         Strings due;
+         for (const auto& m : s.messages.receivedBefore(350)) due.push_back(m.data.thash);
+         ASSERT_GE(due.size(), 3u);
+         EXPECT_EQ(Strings(due.begin(), due.begin() + 3), (Strings{"m0", "m1", "m2"}));
+         for (const auto& h : due) EXPECT_TRUE(h == "m0" || h == "m1" || h == "m2" || h == "back");
+         s.messages.forgetSeenBefore(350);
+         for (const char* h : {"m0", "m1", "m2"}) EXPECT_TRUE(s.messages.markSeen(h, 400)) << h;
+         for (const char* h : {"m3", "m4"}) EXPECT_FALSE(s.messages.markSeen(h, 400)) << h;
+         EXPECT_TRUE(s.messages.receivedBefore(100).empty());
+         // Everything is due once the newest is.
+         EXPECT_EQ(s.messages.receivedBefore(1000).size(), 6u);
+         s.messages.forgetSeenBefore(1000);
+         EXPECT_TRUE(s.messages.markSeen("back", 1000));
+     }},
     {"AnAddressKeepsItsNewestPushTokensOldestFirst",
      [](Stores& s) {
          for (int i = 0; i < Store::kMaxPushTokens + 2; ++i)
