@@ -773,6 +773,17 @@ void DevServer::stop() {
     }
     s.syncWanted.notify_one();
     s.syncer.join();
+    // Answers still waiting for a sync, and requests not yet handled, hold
+    // their connections: let them go while the I/O context they belong to
+    // still exists (it is destroyed before these members).
+    {
+        std::lock_guard lock(s.syncMutex);
+        s.unsynced.clear();
+    }
+    {
+        std::lock_guard lock(s.queueMutex);
+        s.pending.clear();
+    }
     if (s.listener.joinable()) {
         const char stop = 0;
         (void)!::write(s.wakeListener[1], &stop, 1);
