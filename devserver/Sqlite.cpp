@@ -81,8 +81,8 @@ Database::Database(const std::string& path) : path_(path) {
     ::close(fd);
     // No locks of SQLite's own: a connection is used by one thread at a time
     // (the server's logic lock), and syncLog touches no SQLite state.
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                        vfs_.name()) != SQLITE_OK) {
         std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
         sqlite3_close(db_);
         throw StoreError("open " + path + ": " + why);
@@ -91,6 +91,8 @@ Database::Database(const std::string& path) : path_(path) {
     // their turn instead of failing at once.
     sqlite3_busy_timeout(db_, 5000);
     exec("PRAGMA journal_mode=WAL");
+    // Every commit syncs the log (SqliteLogVfs writes a commit's pages there),
+    // or only writes it when deferred (beginUnsynced).
     exec("PRAGMA synchronous=FULL");
     exec("PRAGMA foreign_keys=ON");
     // Up to 64 MiB of pages in memory (the default is 2 MiB): under load the
@@ -114,11 +116,17 @@ Database::~Database() {
 }
 
 int Database::logGrew(void* self, sqlite3* db, const char* name, int frames) {
-    static_cast<Database*>(self)->checkpointer_->logGrew(frames);
+    auto& me = *static_cast<Database*>(self);
+    me.checkpointer_->logGrew(frames);
     // Should that thread fall behind (or fail to open), the writer copies the
-    // log itself once it is far past the threshold, so it stays bounded.
-    if (frames >= 20 * SqliteCheckpointer::kFrames)
+    // log itself once it is far past the threshold, so it stays bounded; it
+    // syncs the log before, even inside an unsynced commit.
+    if (frames >= 20 * SqliteCheckpointer::kFrames) {
+        const bool deferred = me.vfs_.syncDeferred();
+        me.vfs_.deferSync(false);
         sqlite3_wal_checkpoint_v2(db, name, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        me.vfs_.deferSync(deferred);
+    }
     return SQLITE_OK;
 }
 
@@ -147,44 +155,26 @@ int Database::changes() const {
 }
 
 void Database::begin() {
-    if (depth_ == 0 && unsynced_) {  // left by a failed syncAgain: no commit goes unsynced
-        prepare("PRAGMA synchronous=FULL").run();
-        unsynced_ = false;
-    }
     prepare(depth_ > 0 ? "SAVEPOINT nested" : "BEGIN IMMEDIATE").run();
     ++depth_;
 }
 
 void Database::commit() {
     prepare(depth_ > 1 ? "RELEASE nested" : "COMMIT").run();
-    if (--depth_ == 0) syncAgain();
+    if (--depth_ == 0) vfs_.deferSync(false);
 }
 
 void Database::beginUnsynced() {
     if (depth_ > 0) return begin();
     // The log is written but not synced: a crash of the process loses
     // nothing (the pages are the system's), a power cut the commits since
-    // the last syncLog, which nobody was told of. SQLite takes the setting
-    // only outside a transaction.
-    prepare("PRAGMA synchronous=NORMAL").run();
+    // the last syncLog, which nobody was told of.
+    vfs_.deferSync(true);
     try {
-        prepare("BEGIN IMMEDIATE").run();
-        ++depth_;
-        unsynced_ = true;
+        begin();
     } catch (...) {
-        unsynced_ = true;
-        syncAgain();
+        vfs_.deferSync(false);
         throw;
-    }
-}
-
-void Database::syncAgain() noexcept {
-    if (!unsynced_) return;
-    try {
-        prepare("PRAGMA synchronous=FULL").run();
-        unsynced_ = false;
-    } catch (...) {
-        // stays set: the next begin tries again
     }
 }
 
@@ -213,7 +203,7 @@ void Database::rollback() noexcept {
         exec(depth_ > 1 ? "ROLLBACK TO nested; RELEASE nested" : "ROLLBACK");
     } catch (...) {
     }
-    if (--depth_ == 0) syncAgain();
+    if (--depth_ == 0) vfs_.deferSync(false);
 }
 
 }  // namespace qv::devserver

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "devserver/SqliteCheckpointer.h"
+#include "devserver/SqliteLogVfs.h"
 #include "devserver/StoreError.h"
 
 struct sqlite3;
@@ -62,6 +63,8 @@ class Database {
     // any thread.
     void beginUnsynced();
     void syncLog();
+    // What reached the log file so far.
+    const SqliteLogVfs::Counts& logCounts() const { return vfs_.counts(); }
 
   private:
     struct Cached {
@@ -69,8 +72,8 @@ class Database {
         bool inUse = false;
     };
     static int logGrew(void* self, sqlite3* db, const char* name, int frames);
-    void syncAgain() noexcept;  // after an unsynced transaction: commits sync again
 
+    SqliteLogVfs vfs_;  // before the connection that uses it, and gone after it
     sqlite3* db_ = nullptr;
     std::string path_;
     std::mutex logMutex_;  // over logFd_, for syncLog
@@ -78,7 +81,6 @@ class Database {
     std::unique_ptr<SqliteCheckpointer> checkpointer_;
     std::unordered_map<std::string, Cached> cache_;  // by SQL text; nodes stay put
     int depth_ = 0;                                  // open transactions, the outer one included
-    bool unsynced_ = false;                          // the outer one's commit does not sync
 };
 
 }  // namespace qv::devserver

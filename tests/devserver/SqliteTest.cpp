@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -83,50 +84,127 @@ TEST(Sqlite, TheLogIsCopiedBackWithoutTheWriterAndNothingCommittedIsLost) {
     EXPECT_EQ(count.integer(0), kRows);
 }
 
-TEST(Sqlite, AnUnsyncedCommitLeavesTheOthersSyncedAndKeepsItsRows) {
+TEST(Sqlite, EachCommitWritesTheLogOnceAndAnUnsyncedOneLeavesItsSyncToSyncLog) {
     qv::testing::TempDir dir;
     const std::string path = dir.str() + "/t.db";
-    auto synchronous = [](Database& db) {
-        auto s = db.prepare("PRAGMA synchronous");
-        return s.step() ? s.integer(0) : -1;
-    };
-    constexpr int64_t kFull = 2, kNormal = 1;
     {
         Database db(path);
-        db.exec("CREATE TABLE t (k INTEGER PRIMARY KEY)");
-        auto insert = [&db](int64_t k) {
-            db.prepare("INSERT INTO t VALUES (?1)").bind(1, k).run();
+        db.exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)");
+        db.exec("CREATE INDEX t_by_v ON t(v)");
+        const std::string page(3000, 'x');
+        auto insert = [&](int64_t from, int64_t to) {
+            for (int64_t k = from; k < to; ++k)
+                db.prepare("INSERT INTO t VALUES (?1, ?2)")
+                    .bind(1, k)
+                    .bind(2, std::to_string(k) + page)
+                    .run();
         };
-        EXPECT_EQ(synchronous(db), kFull);
-
-        db.beginUnsynced();
-        insert(1);
-        EXPECT_EQ(synchronous(db), kNormal);
-        db.commit();
-        EXPECT_EQ(synchronous(db), kFull) << "the next commits sync again";
-
-        db.beginUnsynced();
-        insert(2);
-        db.rollback();
-        EXPECT_EQ(synchronous(db), kFull) << "after a rollback too";
-
-        // Inside an open transaction it is a savepoint and changes nothing.
+        struct Step {
+            const char* what;
+            bool unsynced;
+            bool rollBack;
+            int64_t syncs;  // of the log, by the commit
+        };
+        const Step steps[] = {
+            {"a synced commit of many pages", false, false, 1},
+            {"an unsynced one", true, false, 0},
+            {"an unsynced one rolled back", true, true, 0},
+            {"a synced one after it: syncs again", false, false, 1},
+        };
+        int64_t k = 0;
+        for (const auto& step : steps) {
+            const auto before = db.logCounts();
+            step.unsynced ? db.beginUnsynced() : db.begin();
+            insert(k, k + 20);
+            k += 20;
+            if (step.rollBack) {
+                db.rollback();
+                k -= 20;
+                EXPECT_EQ(db.logCounts().writes, before.writes) << step.what;
+                continue;
+            }
+            db.commit();
+            // About forty pages, which SQLite writes as two writes each:
+            // here one per 64 KiB of them.
+            const auto writes = db.logCounts().writes - before.writes;
+            EXPECT_GE(writes, 1) << step.what;
+            EXPECT_LE(writes, 4) << step.what;
+            EXPECT_EQ(db.logCounts().syncs - before.syncs, step.syncs) << step.what;
+        }
+        // Inside an open transaction it is a savepoint: the outer commit syncs.
+        const auto before = db.logCounts();
         db.begin();
         db.beginUnsynced();
-        insert(3);
-        EXPECT_EQ(synchronous(db), kFull);
+        insert(k, k + 1);
+        ++k;
         db.commit();
         db.commit();
-        EXPECT_EQ(synchronous(db), kFull);
+        EXPECT_EQ(db.logCounts().syncs - before.syncs, 1);
 
         db.syncLog();
         db.syncLog();  // again, on the log it holds open
     }
     Database again(path);
-    std::vector<int64_t> keys;
-    for (auto s = again.prepare("SELECT k FROM t ORDER BY k"); s.step();)
-        keys.push_back(s.integer(0));
-    EXPECT_EQ(keys, (std::vector<int64_t>{1, 3}));
+    auto count = again.prepare("SELECT COUNT(*), MAX(k) FROM t");
+    ASSERT_TRUE(count.step());
+    EXPECT_EQ(count.integer(0), 61);
+    EXPECT_EQ(count.integer(1), 60);
+}
+
+// Pages spilled from a small cache in mid-transaction are written to the log,
+// read back, rewritten and rolled back; a copied-back log starts again from
+// its head. Every row reads back as it was committed, before and after reopening.
+TEST(Sqlite, GatheredLogWritesKeepEveryCommitThroughSpillsRollbacksAndRestarts) {
+    qv::testing::TempDir dir;
+    const std::string path = dir.str() + "/t.db";
+    std::map<int64_t, std::string> expected;
+    auto check = [&](Database& db, const char* when) {
+        std::map<int64_t, std::string> got;
+        for (auto s = db.prepare("SELECT k, v FROM t"); s.step();) got[s.integer(0)] = s.text(1);
+        EXPECT_EQ(got.size(), expected.size()) << when;
+        EXPECT_TRUE(got == expected) << when;
+    };
+    {
+        Database db(path);
+        db.exec("PRAGMA cache_size=8");
+        db.exec("CREATE TABLE t (k INTEGER PRIMARY KEY, v TEXT)");
+        db.exec("CREATE INDEX t_by_v ON t(v)");
+        uint64_t seed = 7;
+        auto next = [&seed] {
+            return (seed = seed * 6364136223846793005u + 1442695040888963407u) >> 33;
+        };
+        for (int round = 0; round < 12; ++round) {
+            std::map<int64_t, std::string> changed = expected;
+            round % 2 ? db.beginUnsynced() : db.begin();
+            for (int i = 0; i < 150; ++i) {
+                const auto key = static_cast<int64_t>(next() % 400);
+                const std::string value = std::to_string(next()) + std::string(next() % 2500, 'v');
+                db.prepare("INSERT OR REPLACE INTO t VALUES (?1, ?2)")
+                    .bind(1, key)
+                    .bind(2, value)
+                    .run();
+                changed[key] = value;
+            }
+            db.begin();  // a savepoint over spilled pages, undone
+            for (int64_t key = 0; key < 60; ++key)
+                db.prepare("DELETE FROM t WHERE k = ?1").bind(1, key).run();
+            db.rollback();
+            if (round % 3 == 2) {
+                db.rollback();
+            } else {
+                db.commit();
+                expected = std::move(changed);
+            }
+            check(db, "after a round");
+            if (round % 4 == 3) db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        }
+        db.syncLog();
+    }
+    Database again(path);
+    check(again, "reopened");
+    auto ok = again.prepare("PRAGMA integrity_check");
+    ASSERT_TRUE(ok.step());
+    EXPECT_EQ(ok.text(0), "ok");
 }
 
 }  // namespace
