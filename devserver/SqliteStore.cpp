@@ -4,9 +4,13 @@ namespace qv::devserver {
 
 namespace {
 
-const char* kSchema = R"sql(
+// A waiting message is found by its pair and its thash: a thash is the hash
+// of a transaction that names both, so it is unique within its pair. One
+// index over the three, so that each note costs one random index write, not
+// two (files of earlier versions keyed the table by thash: reshaped on open).
+const char* kMessagesTable = R"sql(
 CREATE TABLE IF NOT EXISTS messages (
-    thash TEXT PRIMARY KEY,
+    thash TEXT NOT NULL,
     sender TEXT NOT NULL,
     recipient TEXT NOT NULL,
     envelope TEXT NOT NULL,
@@ -16,7 +20,10 @@ CREATE TABLE IF NOT EXISTS messages (
     timestamp INTEGER NOT NULL,
     received_ms INTEGER NOT NULL
 );
-CREATE INDEX IF NOT EXISTS messages_by_recipient ON messages(recipient, sender);
+)sql";
+
+const char* kSchema = R"sql(
+CREATE UNIQUE INDEX IF NOT EXISTS messages_by_pair ON messages(recipient, sender, thash);
 CREATE TABLE IF NOT EXISTS failed (
     sender TEXT NOT NULL,
     recipient TEXT NOT NULL,
@@ -90,7 +97,21 @@ const char* kMessageColumns =
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& dbPath) : db_(dbPath) {
+    Transaction t(*this);
+    const bool keyedByThash =
+        db_.prepare("SELECT 1 FROM pragma_index_list('messages') WHERE origin = 'pk'").step();
+    if (keyedByThash) {
+        // Rows keep their rowids: the sweeps read them in that order.
+        db_.exec("ALTER TABLE messages RENAME TO messages_keyed_by_thash");
+        db_.exec(kMessagesTable);
+        db_.exec((std::string("INSERT INTO messages (rowid, ") + kMessageColumns +
+                  ") SELECT rowid, " + kMessageColumns + " FROM messages_keyed_by_thash")
+                     .c_str());
+        db_.exec("DROP TABLE messages_keyed_by_thash");
+    }
+    db_.exec(kMessagesTable);
     db_.exec(kSchema);
+    t.commit();
 }
 
 bool SqliteStore::addMessage(const StoredMessage& m) {
@@ -178,8 +199,9 @@ std::vector<StoredMessage> SqliteStore::waiting(const std::string& sender,
 
 bool SqliteStore::moveToFailed(const StoredMessage& m) {
     Transaction t(*this);
-    auto del = db_.prepare("DELETE FROM messages WHERE thash = ?1");
-    del.bind(1, m.data.thash);
+    auto del =
+        db_.prepare("DELETE FROM messages WHERE recipient = ?1 AND sender = ?2 AND thash = ?3");
+    del.bind(1, m.recipient).bind(2, m.sender).bind(3, m.data.thash);
     del.run();
     if (db_.changes() != 1) return false;
     addFailed(m.sender, {m.recipient, m.data.thash, m.envelope});

@@ -61,7 +61,8 @@ const Case kCases[] = {
          EXPECT_TRUE(s.messages.addMessage(message("h1", "a", "b", 10)));
          EXPECT_TRUE(s.messages.addMessage(message("h3", "a", "b", 20)));
          EXPECT_TRUE(s.messages.addMessage(message("h4", "c", "b", 5)));
-         EXPECT_FALSE(s.messages.addMessage(message("h1", "x", "y", 99))) << "thash is the key";
+         // A thash hashes a transaction that names its pair: unique within it.
+         EXPECT_FALSE(s.messages.addMessage(message("h1", "a", "b", 99))) << "stored once";
          EXPECT_EQ(thashes(s.messages.messagesFrom("b", "a")), (Strings{"h1", "h2", "h3"}));
          const auto m = s.messages.messagesFrom("b", "c").at(0);
          EXPECT_EQ(m.nonce, "nonce-h4");
@@ -335,6 +336,41 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
 
 // PostgreSQL restarted, or the link cut: the statement that finds it gone is
 // refused, the next one runs on a new link.
+// A file written before waiting messages were found by their pair: its
+// messages are kept, in the order they came, and the table takes the new shape.
+TEST(SqliteStoreFile, MessagesOfAFileKeyedByThashAreKeptInTheirOrder) {
+    qv::test::TempDir dir;
+    const std::string path = dir.str() + "/messages.db";
+    {
+        Database old(path);
+        old.exec(R"sql(
+CREATE TABLE messages (
+    thash TEXT PRIMARY KEY, sender TEXT NOT NULL, recipient TEXT NOT NULL,
+    envelope TEXT NOT NULL, nonce TEXT NOT NULL, box_public_key TEXT NOT NULL,
+    transactional_data TEXT NOT NULL, timestamp INTEGER NOT NULL, received_ms INTEGER NOT NULL);
+CREATE INDEX messages_by_recipient ON messages(recipient, sender);
+INSERT INTO messages VALUES ('h2', 'a', 'b', '{"thash":"h2"}', 'n2', 'k2', 'd2', 20, 100);
+INSERT INTO messages VALUES ('h1', 'a', 'b', '{"thash":"h1"}', 'n1', 'k1', 'd1', 10, 200);
+INSERT INTO messages VALUES ('h3', 'c', 'b', '{"thash":"h3"}', 'n3', 'k3', 'd3', 30, 300);
+)sql");
+    }
+    for (int opening = 0; opening < 2; ++opening) {  // and once more, already reshaped
+        SqliteStore store(path);
+        EXPECT_EQ(thashes(store.receivedBefore(1000)), (Strings{"h2", "h1", "h3"}));
+        EXPECT_EQ(thashes(store.messagesFrom("b", "a")), (Strings{"h1", "h2"}));
+        const auto m = store.messageByThash("b", "c", "h3");
+        ASSERT_TRUE(m.has_value());
+        EXPECT_EQ(m->transactional_data, "d3");
+        EXPECT_FALSE(store.addMessage(message("h1", "a", "b", 10)));
+    }
+    SqliteStore store(path);
+    EXPECT_TRUE(store.moveToFailed(store.receivedBefore(150).at(0)));
+    EXPECT_EQ(thashes(store.waiting("a", "b")), (Strings{"h1"}));
+    EXPECT_TRUE(store.deleteMessage("b", "c", "h3"));
+    EXPECT_TRUE(store.addMessage(message("h4", "a", "b", 40, 400)));
+    EXPECT_EQ(thashes(store.receivedBefore(1000)), (Strings{"h1", "h4"})) << "new rows after old";
+}
+
 TEST(PgStoreLink, ACutLinkRefusesOneStatementThenServesAgain) {
     qv::testing::PgTestDatabase db;
     QV_NEED_POSTGRES(db);
