@@ -71,11 +71,10 @@ int64_t MessageServer::now() const {
 }
 
 std::string MessageServer::frame(const std::string& type, const json& data, int64_t c) {
-    json f = json::object();
-    f["type"] = type;
-    f["data"] = data;
-    f["code"] = c;
-    return f.dump();
+    // What the object {"type","data","code"} dumps to, without building it:
+    // every answer and push of a batch is made under the logic lock.
+    return "{\"type\":" + json(type).dump() + ",\"data\":" + data.dump() +
+           ",\"code\":" + std::to_string(c) + "}";
 }
 
 void MessageServer::reply(Out& out, const std::string& type, const json& data, int64_t c) {
@@ -83,7 +82,10 @@ void MessageServer::reply(Out& out, const std::string& type, const json& data, i
 }
 
 void MessageServer::push(Out& out, const std::string& address, const char* type) {
-    out.push_back({Delivery::To::Address, address, frame(type, kEmpty, code::OK)});
+    auto it = pushFrames_.find(type);
+    if (it == pushFrames_.end())
+        it = pushFrames_.emplace(type, frame(type, kEmpty, code::OK)).first;
+    out.push_back({Delivery::To::Address, address, it->second});
 }
 
 CheckedEnvelope& MessageServer::checked(const json& data, const char* type, const std::string& me) {

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -101,8 +102,9 @@ class MessageServer {
     std::optional<ServiceAccount> service_;
     Logger log_;
     PushService* push_ = nullptr;
-    std::map<std::string, int> connections_;  // by address
-    ParsedText* current_ = nullptr;           // the request being handled
+    std::unordered_map<std::string, int> connections_;            // by address
+    ParsedText* current_ = nullptr;                               // the request being handled
+    std::map<std::string, std::string, std::less<>> pushFrames_;  // by type: always the same
 };
 
 }  // namespace qv::devserver

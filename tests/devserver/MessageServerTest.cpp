@@ -60,6 +60,24 @@ struct ServerFixture : ::testing::Test {
     }
 };
 
+// Frames are written without building the object: the same text the app
+// has always read, escapes and key order included.
+TEST(MessageServerFrame, IsTheTextOfTheObjectTypeDataCode) {
+    const json values[] = {json::object(),
+                           "ab\"c\\\n\u00e9\u4e2d",
+                           json::array({1, "x"}),
+                           json{{"k", {{"n", nullptr}}}},
+                           42,
+                           true};
+    for (const auto& data : values) {
+        json whole = json::object();
+        whole["type"] = "fetch\"List";
+        whole["data"] = data;
+        whole["code"] = -7;
+        EXPECT_EQ(MessageServer::frame("fetch\"List", data, -7), whole.dump()) << data.dump();
+    }
+}
+
 TEST_F(ServerFixture, EveryRefusedEnvelopeChangesNothing) {
     struct Case {
         const char* name;
