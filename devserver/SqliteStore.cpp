@@ -250,7 +250,7 @@ bool SqliteStore::removeSpam(const std::string& reporter, const std::string& tar
 
 bool SqliteStore::isSpam(const std::string& reporter, const std::string& target) {
     auto s = db_.prepare("SELECT 1 FROM spam WHERE reporter = ?1 AND target = ?2");
-    s.bind(1, reporter).bind(2, target);
+    s.bindUncopied(1, reporter).bindUncopied(2, target);  // asked for every note
     return s.step();
 }
 
@@ -264,7 +264,7 @@ std::vector<std::string> SqliteStore::spamList(const std::string& reporter) {
 
 bool SqliteStore::markSeen(const std::string& thash, int64_t nowMs) {
     auto s = db_.prepare("INSERT OR IGNORE INTO seen (thash, seen_ms) VALUES (?1, ?2)");
-    s.bind(1, thash).bind(2, nowMs);
+    s.bindUncopied(1, thash).bind(2, nowMs);
     s.run();
     return db_.changes() == 1;
 }
