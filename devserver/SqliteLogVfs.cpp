@@ -11,7 +11,7 @@ namespace {
 
 // Past this, what the log was given is written even before its sync: a large
 // transaction does not hold all of its pages twice.
-constexpr size_t kMaxPending = 4 << 20;
+constexpr size_t kMaxPending = 1 << 20;
 // The default VFS writes at most 128 KiB less a byte in one call.
 constexpr size_t kMaxWrite = 64 << 10;
 
