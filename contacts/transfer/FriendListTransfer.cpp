@@ -1,5 +1,7 @@
 #include "contacts/transfer/FriendListTransfer.h"
 
+#include <algorithm>
+
 #include <sodium.h>
 
 #include "contacts/store/FriendFile.h"
@@ -14,9 +16,12 @@ uint32_t drawExportNumber() {
 
 ExportText makeExportText(const FriendMap& friends, const std::string& password, size_t limit) {
     FriendMap staged;
+    staged.reserve(std::min(limit, friends.size()));
     for (const auto& [address, info] : friends) {
         if (staged.size() == limit) break;
-        staged[address] = info;
+        // The addresses are a map's keys, so each is new: appended without
+        // the ordered map's linear search for an existing key.
+        staged.FriendMap::Container::emplace_back(address, info);
     }
     ExportText out;
     out.included = staged.size();
