@@ -334,8 +334,6 @@ INSTANTIATE_TEST_SUITE_P(Stores, StoreContract,
                                                                           : "_postgresql");
                          });
 
-// PostgreSQL restarted, or the link cut: the statement that finds it gone is
-// refused, the next one runs on a new link.
 // A file written before waiting messages were found by their pair: its
 // messages are kept, in the order they came, and the table takes the new shape.
 TEST(SqliteStoreFile, MessagesOfAFileKeyedByThashAreKeptInTheirOrder) {
@@ -369,8 +367,16 @@ INSERT INTO messages VALUES ('h3', 'c', 'b', '{"thash":"h3"}', 'n3', 'k3', 'd3',
     EXPECT_TRUE(store.deleteMessage("b", "c", "h3"));
     EXPECT_TRUE(store.addMessage(message("h4", "a", "b", 40, 400)));
     EXPECT_EQ(thashes(store.receivedBefore(1000)), (Strings{"h1", "h4"})) << "new rows after old";
+    Database file(path);
+    EXPECT_FALSE(
+        file.prepare("SELECT 1 FROM pragma_index_list('messages') WHERE origin = 'pk'").step())
+        << "no longer keyed by thash";
+    EXPECT_FALSE(
+        file.prepare("SELECT 1 FROM sqlite_master WHERE name = 'messages_keyed_by_thash'").step());
 }
 
+// PostgreSQL restarted, or the link cut: the statement that finds it gone is
+// refused, the next one runs on a new link.
 TEST(PgStoreLink, ACutLinkRefusesOneStatementThenServesAgain) {
     qv::testing::PgTestDatabase db;
     QV_NEED_POSTGRES(db);
