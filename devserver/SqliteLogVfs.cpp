@@ -112,25 +112,19 @@ namespace {
 
 // A log is a plain file: no shared memory, no mapping (version 1).
 const sqlite3_io_methods kLogMethods = {
-    1,
-    &SqliteLogVfs::LogFile::close,
-    &SqliteLogVfs::LogFile::read,
-    &SqliteLogVfs::LogFile::write,
-    &SqliteLogVfs::LogFile::truncate,
-    &SqliteLogVfs::LogFile::sync,
-    &SqliteLogVfs::LogFile::fileSize,
-    &SqliteLogVfs::LogFile::lock,
-    &SqliteLogVfs::LogFile::unlock,
-    &SqliteLogVfs::LogFile::checkReservedLock,
-    &SqliteLogVfs::LogFile::fileControl,
-    &SqliteLogVfs::LogFile::sectorSize,
-    &SqliteLogVfs::LogFile::deviceCharacteristics,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
-    nullptr,
+    .iVersion = 1,
+    .xClose = &SqliteLogVfs::LogFile::close,
+    .xRead = &SqliteLogVfs::LogFile::read,
+    .xWrite = &SqliteLogVfs::LogFile::write,
+    .xTruncate = &SqliteLogVfs::LogFile::truncate,
+    .xSync = &SqliteLogVfs::LogFile::sync,
+    .xFileSize = &SqliteLogVfs::LogFile::fileSize,
+    .xLock = &SqliteLogVfs::LogFile::lock,
+    .xUnlock = &SqliteLogVfs::LogFile::unlock,
+    .xCheckReservedLock = &SqliteLogVfs::LogFile::checkReservedLock,
+    .xFileControl = &SqliteLogVfs::LogFile::fileControl,
+    .xSectorSize = &SqliteLogVfs::LogFile::sectorSize,
+    .xDeviceCharacteristics = &SqliteLogVfs::LogFile::deviceCharacteristics,
 };
 
 constexpr size_t kRealAt = roundUp(sizeof(SqliteLogVfs::LogFile));

@@ -100,16 +100,15 @@ SqliteStore::SqliteStore(const std::string& dbPath) : db_(dbPath) {
     Transaction t(*this);
     const bool keyedByThash =
         db_.prepare("SELECT 1 FROM pragma_index_list('messages') WHERE origin = 'pk'").step();
+    if (keyedByThash) db_.exec("ALTER TABLE messages RENAME TO messages_keyed_by_thash");
+    db_.exec(kMessagesTable);
     if (keyedByThash) {
         // Rows keep their rowids: the sweeps read them in that order.
-        db_.exec("ALTER TABLE messages RENAME TO messages_keyed_by_thash");
-        db_.exec(kMessagesTable);
         db_.exec((std::string("INSERT INTO messages (rowid, ") + kMessageColumns +
                   ") SELECT rowid, " + kMessageColumns + " FROM messages_keyed_by_thash")
                      .c_str());
         db_.exec("DROP TABLE messages_keyed_by_thash");
     }
-    db_.exec(kMessagesTable);
     db_.exec(kSchema);
     t.commit();
 }
